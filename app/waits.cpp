@@ -1,0 +1,78 @@
+#include "app/waits.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+std::atomic<std::uint64_t> passes{0};
+
+QString twoDigits(int value)
+{
+    QString text = QString::number(value);
+    return text.size() < 2 ? QLatin1Char('0') + text : text;
+}
+} // namespace
+
+QString formatStamp(const QDateTime& when)
+{
+    const QDate date = when.date();
+    const QTime time = when.time();
+    return QString::number(date.year()) + QLatin1Char('-') + twoDigits(date.month()) + QLatin1Char('-')
+        + twoDigits(date.day()) + QLatin1Char(' ') + twoDigits(time.hour()) + QLatin1Char(':')
+        + twoDigits(time.minute());
+}
+
+QString currentStamp()
+{
+    return formatStamp(QDateTime::currentDateTime());
+}
+
+void pumpEvents()
+{
+    passes.fetch_add(1, std::memory_order_relaxed);
+    // Only the GUI thread owns the window's messages; elsewhere there is nothing to pass.
+    if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+std::uint64_t pumpPassCount()
+{
+    return passes.load(std::memory_order_relaxed);
+}
+
+void slicedSleep(int milliseconds, const std::function<void(int)>& sleep, const std::function<void()>& pump)
+{
+    if (milliseconds < 0)
+        milliseconds = 0;
+    if (milliseconds < 15) {
+        sleep(milliseconds);
+        pump();
+        return;
+    }
+    const int slices = milliseconds / 15;
+    const int rest = milliseconds % 15;
+    for (int i = 0; i < slices; ++i) {
+        sleep(15);
+        pump();
+    }
+    if (rest > 0) {
+        sleep(rest);
+        pump();
+    }
+}
+
+void pumpSleep(int milliseconds)
+{
+    slicedSleep(
+        milliseconds,
+        [](int ms) {
+            if (ms == 0)
+                std::this_thread::yield();
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        },
+        [] { pumpEvents(); });
+}
