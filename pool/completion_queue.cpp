@@ -1,0 +1,59 @@
+#include "pool/completion_queue.h"
+
+#include <chrono>
+
+void CompletionQueue::open()
+{
+    std::lock_guard lock(mutex_);
+    packets_.clear();
+    closed_ = false;
+}
+
+void CompletionQueue::close()
+{
+    std::deque<Packet> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        closed_ = true;
+        dropped.swap(packets_);
+        ready_.notify_all();
+    }
+}
+
+bool CompletionQueue::post(const Packet& packet)
+{
+    bool wake = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (closed_)
+            return false;
+        packets_.push_back(packet);
+        wake = waiters_ > 0;
+    }
+    // Waking outside the lock spares the woken worker a second sleep on the mutex.
+    if (wake)
+        ready_.notify_one();
+    return true;
+}
+
+TakeResult CompletionQueue::take(Packet& packet, int timeoutMs)
+{
+    std::unique_lock lock(mutex_);
+    if (packets_.empty() && !closed_) {
+        ++waiters_;
+        if (timeoutMs < 0) {
+            ready_.wait(lock, [this] { return closed_ || !packets_.empty(); });
+        } else {
+            ready_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [this] { return closed_ || !packets_.empty(); });
+        }
+        --waiters_;
+    }
+    if (closed_)
+        return TakeResult::Failed;
+    if (packets_.empty())
+        return TakeResult::TimedOut;
+    packet = packets_.front();
+    packets_.pop_front();
+    return TakeResult::Taken;
+}
