@@ -1,16 +1,427 @@
 #include "app/files.h"
-// Stub until the file layer lands.
+
+#include <QSet>
+
+#include <atomic>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace files {
-QString nameFromBytes(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
-QByteArray nameToBytes(const QString& name) { return name.toUtf8(); }
-int attributes(const QString&) { return -1; }
-bool listFolder(const QString&, const std::function<void(const QString&)>&) { return false; }
-bool pathExists(const QString&) { return false; }
-bool readWhole(const QString&, QByteArray& out, qint64) { out.clear(); return false; }
-bool writeWhole(const QString&, const QByteArray&) { return false; }
-bool removeFile(const QString&) { return false; }
+
+// ---- names -------------------------------------------------------------------------------
+
+namespace {
+
+// Length of the valid UTF-8 sequence at `p` (1..4), 0 when the bytes there are no valid
+// sequence (overlong forms, surrogates and values above U+10FFFF included).
+int validSequence(const unsigned char* p, qsizetype left, char32_t& code)
+{
+    const unsigned char c = p[0];
+    if (c < 0x80) {
+        code = c;
+        return 1;
+    }
+    int len;
+    char32_t min;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        code = c & 0x1F;
+        min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        code = c & 0x0F;
+        min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        code = c & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (left < len)
+        return 0;
+    for (int i = 1; i < len; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3F);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+} // namespace
+
+QString nameFromBytes(const QByteArray& bytes)
+{
+    QString name;
+    name.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        char32_t code = 0;
+        const int len = validSequence(p + i, n - i, code);
+        if (len == 0) {
+            // A byte that is no part of valid UTF-8 travels as an escape: U+DC00 + byte.
+            name.append(QChar(char16_t(0xDC00 + p[i])));
+            ++i;
+            continue;
+        }
+        if (code >= 0x10000) {
+            name.append(QChar(QChar::highSurrogate(code)));
+            name.append(QChar(QChar::lowSurrogate(code)));
+        } else {
+            name.append(QChar(char16_t(code)));
+        }
+        i += len;
+    }
+    return name;
+}
+
+QByteArray nameToBytes(const QString& name)
+{
+    QByteArray out;
+    out.reserve(name.size() * 3);
+    const qsizetype n = name.size();
+    auto put = [&out](char32_t c) {
+        if (c < 0x80) {
+            out.append(char(c));
+        } else if (c < 0x800) {
+            out.append(char(0xC0 | (c >> 6)));
+            out.append(char(0x80 | (c & 0x3F)));
+        } else if (c < 0x10000) {
+            out.append(char(0xE0 | (c >> 12)));
+            out.append(char(0x80 | ((c >> 6) & 0x3F)));
+            out.append(char(0x80 | (c & 0x3F)));
+        } else {
+            out.append(char(0xF0 | (c >> 18)));
+            out.append(char(0x80 | ((c >> 12) & 0x3F)));
+            out.append(char(0x80 | ((c >> 6) & 0x3F)));
+            out.append(char(0x80 | (c & 0x3F)));
+        }
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = name.at(i).unicode();
+        if (u >= 0xDC80 && u <= 0xDCFF) {
+            out.append(char(u - 0xDC00)); // an escaped raw byte goes out as itself
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(name.at(i + 1).unicode())) {
+            put(QChar::surrogateToUcs4(u, name.at(i + 1).unicode()));
+            ++i;
+        } else if (QChar::isSurrogate(u)) {
+            put(0xFFFD); // a lone surrogate that no name bytes can have produced
+        } else {
+            put(u);
+        }
+    }
+    return out;
+}
+
+// ---- fault seam ------------------------------------------------------------------------
+
+namespace {
+
+struct Denied {
+    std::mutex lock;
+    QSet<QByteArray> paths;
+    std::atomic<bool> any{false}; // keeps the common case free of the lock
+};
+
+Denied& denied()
+{
+    static Denied d;
+    return d;
+}
+
+bool isDenied(const QByteArray& path)
+{
+    Denied& d = denied();
+    if (!d.any.load(std::memory_order_acquire))
+        return false;
+    std::lock_guard guard(d.lock);
+    return d.paths.contains(path);
+}
+
+} // namespace
+
 namespace faults {
-void deny(const QString&) {}
-void clear() {}
+
+void deny(const QString& path)
+{
+    Denied& d = denied();
+    std::lock_guard guard(d.lock);
+    d.paths.insert(nameToBytes(path));
+    d.any.store(true, std::memory_order_release);
 }
+
+void clear()
+{
+    Denied& d = denied();
+    std::lock_guard guard(d.lock);
+    d.paths.clear();
+    d.any.store(false, std::memory_order_release);
 }
+
+} // namespace faults
+
+// ---- attributes and listing ----------------------------------------------------------------
+
+namespace {
+
+bool nameIsHidden(const QByteArray& path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == '/')
+        --end;
+    const qsizetype slash = path.lastIndexOf('/', end - 1);
+    const qsizetype start = slash < 0 ? 0 : slash + 1;
+    return start < end && path.at(start) == '.';
+}
+
+} // namespace
+
+int attributes(const QString& path)
+{
+    const QByteArray bytes = nameToBytes(path);
+    struct stat st;
+    if (bytes.isEmpty() || isDenied(bytes) || ::stat(bytes.constData(), &st) != 0)
+        return -1;
+    int attrs = 0;
+    if (S_ISREG(st.st_mode))
+        attrs = Archive;
+    else if (S_ISDIR(st.st_mode))
+        attrs = Directory;
+    else
+        return 0; // FIFOs, sockets and devices carry none, so the walk passes them over
+    if (nameIsHidden(bytes))
+        attrs |= Hidden;
+    if (!(st.st_mode & S_IWUSR))
+        attrs |= ReadOnly;
+    return attrs;
+}
+
+bool listFolder(const QString& folder, const std::function<void(const QString& name)>& visit)
+{
+    const QByteArray bytes = nameToBytes(folder);
+    if (bytes.isEmpty() || isDenied(bytes))
+        return false;
+    DIR* dir = ::opendir(bytes.constData());
+    if (!dir)
+        return false;
+    while (const dirent* entry = ::readdir(dir))
+        visit(nameFromBytes(QByteArray(entry->d_name)));
+    ::closedir(dir);
+    return true;
+}
+
+bool pathExists(const QString& path)
+{
+    const QByteArray bytes = nameToBytes(path);
+    struct stat st;
+    return !bytes.isEmpty() && ::stat(bytes.constData(), &st) == 0;
+}
+
+// ---- reading -------------------------------------------------------------------------------
+
+namespace {
+
+// O_NONBLOCK keeps open() from waiting for a FIFO's writer; fstat then refuses everything
+// that is not a regular file before a single byte is read.
+int openRegular(const QByteArray& path, qint64& size)
+{
+    if (path.isEmpty() || isDenied(path))
+        return -1;
+    int fd;
+    do {
+        fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    size = st.st_size;
+    return fd;
+}
+
+qint64 preadFully(int fd, qint64 offset, char* data, qint64 count)
+{
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd, data + done, size_t(count - done), off_t(offset + done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+// The whole file into `out` when it holds at most `cap` bytes; reads until the end of the
+// file rather than trusting the size fstat gave, in case the file grows meanwhile.
+bool readAllFrom(int fd, qint64 sizeHint, QByteArray& out, qint64 cap)
+{
+    out.resize(0);
+    if (sizeHint > cap)
+        return false;
+    qint64 have = 0;
+    qint64 room = std::max<qint64>(sizeHint + 1, 4096);
+    for (;;) {
+        room = std::min(room, cap + 1);
+        out.resize(room);
+        const qint64 got = preadFully(fd, have, out.data() + have, room - have);
+        if (got < 0) {
+            out.resize(0);
+            return false;
+        }
+        have += got;
+        if (have < room)
+            break; // end of file
+        if (have > cap) {
+            out.resize(0);
+            return false;
+        }
+        room *= 2;
+    }
+    out.resize(have);
+    return true;
+}
+
+// A read-only random-access view of an opened regular file, for QImageReader.
+class FileDevice final : public QIODevice {
+public:
+    FileDevice(int fd, qint64 size) : fd_(fd), size_(size) { open(QIODevice::ReadOnly); }
+    ~FileDevice() override
+    {
+        close();
+        ::close(fd_);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return size_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        return preadFully(fd_, pos(), data, maxSize);
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    int fd_;
+    qint64 size_;
+};
+
+} // namespace
+
+ReadFile::~ReadFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool ReadFile::open(const QString& path)
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+    size_ = 0;
+    fd_ = openRegular(nameToBytes(path), size_);
+    return fd_ >= 0;
+}
+
+qint64 ReadFile::readAt(qint64 offset, char* data, qint64 count) const
+{
+    if (fd_ < 0 || offset < 0 || count < 0)
+        return -1;
+    return preadFully(fd_, offset, data, count);
+}
+
+bool ReadFile::readAll(QByteArray& out, qint64 cap) const
+{
+    if (fd_ < 0) {
+        out.resize(0);
+        return false;
+    }
+    return readAllFrom(fd_, size_, out, cap);
+}
+
+std::unique_ptr<QIODevice> ReadFile::device() const
+{
+    if (fd_ < 0)
+        return nullptr;
+    const int own = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (own < 0)
+        return nullptr;
+    return std::make_unique<FileDevice>(own, size_);
+}
+
+bool readWhole(const QString& path, QByteArray& out, qint64 cap)
+{
+    ReadFile file;
+    if (!file.open(path) || !file.readAll(out, cap)) {
+        out = QByteArray(); // a refused read keeps no data, not even capacity
+        return false;
+    }
+    return true;
+}
+
+bool readHead(const QString& path, QByteArray& out, qint64 count)
+{
+    out.resize(0);
+    ReadFile file;
+    if (!file.open(path) || count < 0)
+        return false;
+    out.resize(std::min(count, file.size()));
+    const qint64 got = file.readAt(0, out.data(), out.size());
+    if (got < 0) {
+        out.resize(0);
+        return false;
+    }
+    out.resize(got);
+    return true;
+}
+
+// ---- writing and deleting -------------------------------------------------------------------
+
+bool writeWhole(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray name = nameToBytes(path);
+    if (name.isEmpty() || isDenied(name))
+        return false;
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting for one.
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0;
+    qint64 done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        ok = put > 0;
+        if (ok)
+            done += put;
+    }
+    if (::close(fd) != 0)
+        ok = false;
+    return ok;
+}
+
+bool removeFile(const QString& path)
+{
+    const QByteArray name = nameToBytes(path);
+    return !name.isEmpty() && !isDenied(name) && ::unlink(name.constData()) == 0;
+}
+
+} // namespace files

@@ -4,8 +4,10 @@
 // as U+DC80..U+DCFF escapes in the QString), opens only regular files for reading, never
 // blocks on a FIFO, and reads no more of a file than its caller asks for.
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace files {
 
@@ -40,6 +42,38 @@ bool writeWhole(const QString& path, const QByteArray& bytes);
 
 // Deletes a file; false on failure.
 bool removeFile(const QString& path);
+
+// A regular file opened for reading: a reader looks at its size and first bytes, then reads
+// it whole into a buffer it keeps, or streams it. Opening anything but a regular file (a
+// FIFO, a device, a folder) fails at once without blocking. Closes itself.
+class ReadFile {
+public:
+    ReadFile() = default;
+    ~ReadFile();
+    ReadFile(const ReadFile&) = delete;
+    ReadFile& operator=(const ReadFile&) = delete;
+
+    bool open(const QString& path);
+    bool isOpen() const { return fd_ >= 0; }
+    // Size when opened.
+    qint64 size() const { return size_; }
+    // Up to `count` bytes from `offset`; the number read (short at the end), -1 on error.
+    qint64 readAt(qint64 offset, char* data, qint64 count) const;
+    // The whole file into `out`, reusing out's capacity, when it holds at most `cap` bytes.
+    // False otherwise (then `out` is empty but keeps its capacity).
+    bool readAll(QByteArray& out, qint64 cap) const;
+    // A read-only, random-access device over the file with a descriptor of its own, for
+    // streaming a large file into QImageReader; it may outlive this object.
+    std::unique_ptr<QIODevice> device() const;
+
+private:
+    int fd_ = -1;
+    qint64 size_ = 0;
+};
+
+// The first `count` bytes of a regular file (fewer when it is shorter); false when it
+// cannot be opened as a regular file.
+bool readHead(const QString& path, QByteArray& out, qint64 count);
 
 // Test seam: while a path is denied, every attempt to open it (file or folder) fails as
 // if permission were refused. Tests run as root, where file modes hide nothing.

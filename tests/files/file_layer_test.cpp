@@ -1,0 +1,183 @@
+// The file layer: lossless names, regular files only, capped reads, attributes, fault seam.
+#include "app/files.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class FileLayer : public ::testing::Test {
+protected:
+    void TearDown() override { files::faults::clear(); }
+    QString path(const char* name) const { return dir.path() + "/" + name; }
+    QByteArray raw(const QByteArray& name) const { return dir.path().toUtf8() + "/" + name; }
+    QTemporaryDir dir;
+};
+
+TEST(FileNames, bytesRoundTripLosslessly)
+{
+    const QByteArray cases[] = {
+        "plain.jpg",
+        "\xe5\x9b\xbe\xe7\x89\x87.png",         // UTF-8 图片
+        "\xb2\xe2\xca\xd4.jpg",                 // GBK 测试, not UTF-8
+        "\xf0\x9f\x98\x80",                     // four-byte UTF-8
+        "\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80", // overlong, surrogate, above U+10FFFF
+        "tail\xe5\x9b",                         // cut sequence at the end
+        "\xff\xfe\x80",
+    };
+    for (const QByteArray& bytes : cases)
+        EXPECT_EQ(files::nameToBytes(files::nameFromBytes(bytes)), bytes) << bytes.toHex().constData();
+}
+
+TEST(FileNames, invalidBytesBecomeEscapesAndValidTextStaysText)
+{
+    EXPECT_EQ(files::nameFromBytes("\xe5\x9b\xbe"), QString::fromUtf8("图"));
+    const QString gbk = files::nameFromBytes("\xb2\xe2\xca\xd4"); // GBK 测试
+    ASSERT_EQ(gbk.size(), 4);
+    EXPECT_EQ(gbk.at(0).unicode(), 0xDCB2);
+    EXPECT_EQ(gbk.at(3).unicode(), 0xDCD4);
+    EXPECT_EQ(files::nameToBytes(QString::fromUtf8("图")), QByteArray("\xe5\x9b\xbe"));
+}
+
+TEST_F(FileLayer, nonUtf8NameIsListedReadWrittenAndRemovedUnderItsRealBytes)
+{
+    const QByteArray gbk = "\xb2\xe2\xca\xd4.jpg"; // GBK 测试.jpg
+    const int fd = ::open(raw(gbk).constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "abc", 3), 3);
+    ::close(fd);
+
+    QString listed;
+    ASSERT_TRUE(files::listFolder(dir.path(), [&](const QString& name) {
+        if (name != "." && name != "..")
+            listed = name;
+    }));
+    EXPECT_EQ(files::nameToBytes(listed), gbk);
+
+    const QString full = dir.path() + "/" + listed;
+    QByteArray bytes;
+    EXPECT_TRUE(files::readWhole(full, bytes, 100));
+    EXPECT_EQ(bytes, "abc");
+    EXPECT_TRUE(files::writeWhole(full, "xyz!"));
+    struct stat st;
+    ASSERT_EQ(::stat(raw(gbk).constData(), &st), 0);
+    EXPECT_EQ(st.st_size, 4);
+    EXPECT_TRUE(files::pathExists(full));
+    EXPECT_TRUE(files::removeFile(full));
+    EXPECT_NE(::stat(raw(gbk).constData(), &st), 0);
+}
+
+TEST_F(FileLayer, fifoIsRefusedAtOnceByEveryReader)
+{
+    ASSERT_EQ(::mkfifo(path("pipe").toUtf8().constData(), 0644), 0);
+    QByteArray bytes = "old";
+    EXPECT_FALSE(files::readWhole(path("pipe"), bytes, 1024));
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_FALSE(files::readHead(path("pipe"), bytes, 16));
+    files::ReadFile file;
+    EXPECT_FALSE(file.open(path("pipe")));
+    EXPECT_FALSE(files::writeWhole(path("pipe"), "x")); // no reader: refused, not blocked
+    EXPECT_FALSE(file.open(dir.path()));                // nor is a folder a file
+}
+
+TEST_F(FileLayer, readsRespectTheCap)
+{
+    ASSERT_TRUE(files::writeWhole(path("ten"), "0123456789"));
+    QByteArray bytes;
+    EXPECT_TRUE(files::readWhole(path("ten"), bytes, 10));
+    EXPECT_EQ(bytes, "0123456789");
+    EXPECT_FALSE(files::readWhole(path("ten"), bytes, 9));
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_EQ(bytes.capacity(), 0);
+
+    EXPECT_TRUE(files::readHead(path("ten"), bytes, 4));
+    EXPECT_EQ(bytes, "0123");
+    EXPECT_TRUE(files::readHead(path("ten"), bytes, 400));
+    EXPECT_EQ(bytes, "0123456789");
+
+    EXPECT_TRUE(files::writeWhole(path("empty"), QByteArray()));
+    EXPECT_TRUE(files::readWhole(path("empty"), bytes, 0));
+    EXPECT_TRUE(bytes.isEmpty());
+    EXPECT_FALSE(files::readWhole(path("missing"), bytes, 100));
+}
+
+TEST_F(FileLayer, readFileReusesTheCallersBufferAndStreamsThroughADevice)
+{
+    QByteArray content(100000, 'q');
+    content[99999] = 'z';
+    ASSERT_TRUE(files::writeWhole(path("big"), content));
+    files::ReadFile file;
+    ASSERT_TRUE(file.open(path("big")));
+    EXPECT_EQ(file.size(), 100000);
+
+    QByteArray buffer;
+    buffer.reserve(200000);
+    const char* before = buffer.constData();
+    ASSERT_TRUE(file.readAll(buffer, 200000));
+    EXPECT_EQ(buffer, content);
+    EXPECT_EQ(buffer.constData(), before);
+    EXPECT_FALSE(file.readAll(buffer, 99999));
+    EXPECT_TRUE(buffer.isEmpty());
+
+    std::unique_ptr<QIODevice> device = file.device();
+    ASSERT_TRUE(device);
+    EXPECT_EQ(device->size(), 100000);
+    ASSERT_TRUE(device->seek(99998));
+    EXPECT_EQ(device->read(10), "qz");
+    ASSERT_TRUE(device->seek(0));
+    EXPECT_EQ(device->readAll(), content);
+}
+
+TEST_F(FileLayer, attributesOfEachKindOfEntry)
+{
+    ASSERT_TRUE(files::writeWhole(path("regular"), "x"));
+    ASSERT_TRUE(files::writeWhole(path("readonly"), "x"));
+    ASSERT_EQ(::chmod(path("readonly").toUtf8().constData(), 0444), 0);
+    ASSERT_TRUE(files::writeWhole(path(".hidden"), "x"));
+    ASSERT_EQ(::mkdir(path("dir").toUtf8().constData(), 0755), 0);
+    ASSERT_EQ(::mkdir(path(".hiddendir").toUtf8().constData(), 0755), 0);
+    ASSERT_EQ(::mkfifo(path("fifo").toUtf8().constData(), 0644), 0);
+    ASSERT_EQ(::symlink("nowhere", path("dangling").toUtf8().constData()), 0);
+
+    const struct {
+        const char* name;
+        int expected;
+    } rows[] = {
+        {"regular", files::Archive},
+        {"readonly", files::Archive | files::ReadOnly},
+        {".hidden", files::Archive | files::Hidden},
+        {"dir", files::Directory},
+        {"dir/", files::Directory},
+        {".hiddendir", files::Directory | files::Hidden},
+        {"fifo", 0},
+        {"missing", -1},
+        {"dangling", -1},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(files::attributes(path(row.name)), row.expected) << row.name;
+}
+
+TEST_F(FileLayer, deniedPathsFailAsIfPermissionWereRefused)
+{
+    ASSERT_TRUE(files::writeWhole(path("secret"), "x"));
+    files::faults::deny(path("secret"));
+    files::faults::deny(dir.path());
+    QByteArray bytes;
+    EXPECT_FALSE(files::readWhole(path("secret"), bytes, 100));
+    EXPECT_FALSE(files::readHead(path("secret"), bytes, 100));
+    EXPECT_FALSE(files::writeWhole(path("secret"), "y"));
+    EXPECT_EQ(files::attributes(path("secret")), -1);
+    EXPECT_FALSE(files::listFolder(dir.path(), [](const QString&) { FAIL(); }));
+    EXPECT_TRUE(files::pathExists(path("secret")));
+
+    files::faults::clear();
+    EXPECT_TRUE(files::readWhole(path("secret"), bytes, 100));
+    EXPECT_EQ(bytes, "x");
+    EXPECT_TRUE(files::listFolder(dir.path(), [](const QString&) {}));
+}
+
+} // namespace
