@@ -1,0 +1,29 @@
+#pragma once
+// Problem files for the picture tests, made at test time: sound pictures of every format the
+// program meets, and copies cut short, overwritten or forged, each named after its fault.
+#include "verify/check/picture_check.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <vector>
+
+struct PictureFixture {
+    QString name;          // file name, after the fault it shows
+    QByteArray bytes;
+    PictureVerdict verdict; // what the verification must say
+    QSize probed;          // what the probe measures; (0, 0) when it cannot
+};
+
+// A small picture with gradients and noise, like a photo.
+QImage photoLikeImage(int width, int height, unsigned seed);
+
+// Encodings made here, without Qt's writer where Qt has none (GIF) or where the test needs
+// control over the JPEG's structure.
+QByteArray encodeJpeg(const QImage& image, bool progressive, int quality = 90);
+QByteArray encodeGif(const QImage& image, int frames);
+QByteArray encodeWithQt(const QImage& image, const char* format);
+
+// The whole table; the verdicts and sizes are the expected ones.
+std::vector<PictureFixture> pictureFixtures();

@@ -1,0 +1,9 @@
+#include "verify/check/read_buffer.h"
+
+void ReadBuffer::recycle()
+{
+    if (bytes_.capacity() > keepCap)
+        bytes_ = QByteArray();
+    else
+        bytes_.resize(0);
+}
