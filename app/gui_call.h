@@ -11,3 +11,18 @@ bool runOnGui(const std::function<void()>& fn);
 // Set by the main window when it is being closed; a job's driver winds its run down.
 void setWindowClosing(bool closing);
 bool windowClosing();
+
+#include <memory>
+#include <optional>
+
+// Runs `fn` on the GUI thread and hands its result back by value; nothing when the window
+// is closing. The callable is copied, so it owns everything it touches on the way.
+template <class F>
+auto readOnGui(F fn) -> std::optional<decltype(fn())>
+{
+    using T = decltype(fn());
+    auto result = std::make_shared<std::optional<T>>();
+    if (!runOnGui([result, fn] { *result = fn(); }))
+        return std::nullopt;
+    return *result;
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The program's dialogs behind one small seam: the folder browser, the file-open dialog,
+// the message box and the pop-up menu. Tests put a scripted stand-in in their place.
+#include <QPoint>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // A folder's path without a trailing separator ("/" keeps its own); empty on cancel.
+    virtual QString chooseFolder(QWidget* parent, const QString& title) = 0;
+    // One existing file matching `filter` (e.g. "*.jpg *.bmp"); empty on cancel.
+    virtual QString chooseOpenFile(QWidget* parent, const QString& filter) = 0;
+    // A modal message box with the caption "信息：" and one OK button.
+    virtual void message(QWidget* parent, const QString& text) = 0;
+    // Shows the menu's items at a screen position; the chosen action, or null for none.
+    virtual QAction* popUpMenu(QMenu* menu, const QPoint& screenPos) = 0;
+};
+
+// The real dialogs, on QFileDialog, QMessageBox and QMenu.
+class QtDialogs : public Dialogs {
+public:
+    QString chooseFolder(QWidget* parent, const QString& title) override;
+    QString chooseOpenFile(QWidget* parent, const QString& filter) override;
+    void message(QWidget* parent, const QString& text) override;
+    QAction* popUpMenu(QMenu* menu, const QPoint& screenPos) override;
+};

@@ -1,0 +1,39 @@
+#include "app/globals.h"
+
+#include "pool/section_lock.h"
+#include "pool/system_tools.h"
+#include "pool/worker_pool.h"
+
+WorkerPool* gPool = nullptr;
+SystemTools* gTools = nullptr;
+SectionLock* gLock = nullptr;
+
+QString gChosenFolder;
+int gSpriteId = 0;
+int gDragging = 0;
+int gDragStartX = 0;
+int gDragStartY = 0;
+int gSpriteStartX = 0;
+int gSpriteStartY = 0;
+int gAngle = 0;
+int gZoom = 0;
+
+void constructGlobals()
+{
+    gPool = new WorkerPool;
+    gTools = new SystemTools;
+    gLock = new SectionLock;
+}
+
+void releaseGlobals()
+{
+    gChosenFolder.clear();
+    // The pool's destructor stops it without waiting and keeps its own state alive until
+    // its last worker has left, so no worker touches freed memory.
+    delete gPool;
+    gPool = nullptr;
+    delete gTools;
+    gTools = nullptr;
+    delete gLock;
+    gLock = nullptr;
+}

@@ -1,0 +1,20 @@
+#include "app/run_guard.h"
+
+namespace {
+bool running = false;
+}
+
+RunGuard::RunGuard()
+{
+    running = true;
+}
+
+RunGuard::~RunGuard()
+{
+    running = false;
+}
+
+bool RunGuard::active()
+{
+    return running;
+}

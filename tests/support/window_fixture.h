@@ -1,0 +1,31 @@
+#pragma once
+// Builds the real main window the way start-up does, with scripted dialogs, and releases
+// everything after the test.
+#include <gtest/gtest.h>
+#include <memory>
+
+#include "app/frame.h"
+#include "app/globals.h"
+#include "app/main_window.h"
+#include "qt_print.h"
+#include "scripted_dialogs.h"
+
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        constructGlobals();
+        script = std::make_shared<ScriptedDialogs::Script>();
+        window = createMainWindow(std::make_unique<ScriptedDialogs>(script));
+    }
+    void TearDown() override
+    {
+        if (window)
+            onMainWindowDestroying(*window);
+        window.reset();
+        releaseGlobals();
+    }
+
+    std::shared_ptr<ScriptedDialogs::Script> script;
+    std::unique_ptr<MainWindow> window;
+};

@@ -1,0 +1,178 @@
+// Listing a folder: which entries the walk visits, and the "选择" button on the real window.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/files.h"
+#include "verify/folder_walk.h"
+#include "verify/verification_grid.h"
+#include "window_fixture.h"
+
+namespace {
+void touch(const QByteArray& path, mode_t mode = 0644)
+{
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_TRUNC, mode);
+    ASSERT_GE(fd, 0) << path.constData();
+    ASSERT_EQ(::write(fd, "x", 1), 1);
+    ::close(fd);
+}
+
+// A folder with every kind of entry the walk must tell apart.
+struct MixedFolder {
+    QTemporaryDir dir;
+    QString path() const { return dir.path(); }
+    QByteArray raw(const char* name) const { return files::nameToBytes(dir.path()) + '/' + name; }
+
+    MixedFolder()
+    {
+        touch(raw("a.jpg"));
+        touch(raw("with space.png"));
+        touch(raw("中文 名.bmp"));
+        touch(raw(".hidden.txt"));
+        touch(raw("readonly.gif"), 0444);
+        touch(raw("\xC4\xE3\xBA\xC3.jpg")); // GBK bytes, not UTF-8
+        touch(raw("unreadable.jpg"));
+        ::mkdir(raw("plain").constData(), 0755);
+        ::mkdir(raw(".hiddendir").constData(), 0755);
+        ::mkdir(raw("readonlydir").constData(), 0555);
+        ::mkfifo(raw("pipe").constData(), 0644);
+        ::mkfifo(raw(".hiddenpipe").constData(), 0644);
+        files::faults::deny(files::nameFromBytes(raw("unreadable.jpg")));
+    }
+    ~MixedFolder() { files::faults::clear(); }
+};
+
+QStringList listed(QString folder)
+{
+    QStringList names;
+    walkFolder(folder, [&](const QString& base, const QString& name) {
+        EXPECT_TRUE(base.endsWith(QLatin1Char('/')));
+        names << name;
+    });
+    names.sort();
+    return names;
+}
+} // namespace
+
+TEST(WalkFolder, VisitsFilesAndMarkedFoldersButNotPlainFoldersOrPipes)
+{
+    MixedFolder folder;
+    QStringList expected = {
+        QStringLiteral(".hidden.txt"), QStringLiteral(".hiddendir"), QStringLiteral("a.jpg"),
+        QStringLiteral("readonly.gif"), QStringLiteral("readonlydir"), QStringLiteral("unreadable.jpg"),
+        QStringLiteral("with space.png"), QStringLiteral("中文 名.bmp"),
+        files::nameFromBytes("\xC4\xE3\xBA\xC3.jpg"),
+    };
+    expected.sort();
+    EXPECT_EQ(listed(folder.path()), expected);
+}
+
+TEST(WalkFolder, AppendsTheSeparatorToTheFolderItself)
+{
+    QTemporaryDir dir;
+    touch(files::nameToBytes(dir.path()) + "/one");
+    QString folder = dir.path();
+    QStringList bases;
+    walkFolder(folder, [&](const QString& base, const QString&) { bases << base; });
+    EXPECT_EQ(folder, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(bases, QStringList{dir.path() + QLatin1Char('/')});
+
+    QString again = folder; // already ends in "/": nothing is added
+    walkFolder(again, [](const QString&, const QString&) {});
+    EXPECT_EQ(again, folder);
+}
+
+TEST(WalkFolder, MissingFolderVisitsNothing)
+{
+    QString folder = QStringLiteral("/no/such/folder/here");
+    int visits = 0;
+    walkFolder(folder, [&](const QString&, const QString&) { ++visits; });
+    EXPECT_EQ(visits, 0);
+}
+
+class ChooseFolderTest : public WindowFixture {
+protected:
+    QLineEdit* box(const char* name) { return window->control<QLineEdit>(QString::fromUtf8(name)); }
+    void clickChoose() { window->control<QPushButton>(QStringLiteral("按钮_选择"))->click(); }
+};
+
+TEST_F(ChooseFolderTest, CancelShowsTheMessageAndChangesNothing)
+{
+    MixedFolder folder;
+    script->folders = {folder.path(), QString()};
+    clickChoose();
+    const int rows = window->grid()->rowCount();
+    const QString count = box("编辑框_记录数量")->text();
+    clickChoose();
+    EXPECT_EQ(script->log.folderTitles.value(1), QStringLiteral("选择文件或文件夹"));
+    EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("请选择文件夹路径")});
+    EXPECT_TRUE(gChosenFolder.isEmpty());
+    EXPECT_EQ(window->grid()->rowCount(), rows);
+    EXPECT_EQ(box("编辑框_记录数量")->text(), count);
+    EXPECT_EQ(box("编辑框_路径")->text(), folder.path());
+}
+
+TEST_F(ChooseFolderTest, AFolderFillsNumberedRows)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"b.png", "a.jpg", "c d.txt"})
+        touch(files::nameToBytes(dir.path()) + '/' + name);
+    script->folders = {dir.path()};
+    clickChoose();
+
+    VerificationGrid* grid = window->grid();
+    ASSERT_EQ(grid->rowCount(), 4);
+    QStringList names;
+    for (int r = 1; r < 4; ++r) {
+        EXPECT_EQ(grid->cellText(r, 0), QString::number(r));
+        EXPECT_EQ(grid->cellText(r, 1), dir.path() + QLatin1Char('/') + grid->cellText(r, 2));
+        for (int c = 3; c < 8; ++c)
+            EXPECT_TRUE(grid->cellText(r, c).isEmpty());
+        names << grid->cellText(r, 2);
+    }
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.png"), QStringLiteral("c d.txt")}));
+    EXPECT_EQ(box("编辑框_记录数量")->text(), QStringLiteral("3"));
+    EXPECT_EQ(box("编辑框_路径")->text(), dir.path());
+    EXPECT_EQ(gChosenFolder, dir.path() + QLatin1Char('/'));
+    EXPECT_TRUE(script->log.messages.isEmpty());
+    EXPECT_EQ(grid->pendingRowCount(), 3);
+}
+
+TEST_F(ChooseFolderTest, ASecondChoiceRebuildsTheGridFromScratch)
+{
+    QTemporaryDir dir;
+    touch(files::nameToBytes(dir.path()) + "/one.jpg");
+    touch(files::nameToBytes(dir.path()) + "/two.jpg");
+    script->folders = {dir.path(), dir.path()};
+    clickChoose();
+    VerificationGrid* grid = window->grid();
+    grid->setCellText(1, 3, QStringLiteral("已完成"));
+    grid->setCellText(1, 6, QStringLiteral("分辨率过高"));
+    grid->setCellColour(1, 6, 1, 6, 0x0000FF);
+    clickChoose();
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_TRUE(grid->cellText(1, 3).isEmpty());
+    EXPECT_TRUE(grid->cellText(1, 6).isEmpty());
+    EXPECT_FALSE(grid->cellColour(1, 6).isValid());
+    EXPECT_EQ(grid->cellText(0, 3), QStringLiteral("状态"));
+    EXPECT_EQ(grid->pendingRowCount(), 2);
+}
+
+TEST_F(ChooseFolderTest, AnUnreadableFolderLeavesTheTitlesAloneWithoutAMessage)
+{
+    QTemporaryDir dir;
+    touch(files::nameToBytes(dir.path()) + "/one.jpg");
+    files::faults::deny(dir.path() + QLatin1Char('/'));
+    files::faults::deny(dir.path());
+    script->folders = {dir.path()};
+    box("编辑框_记录数量")->setText(QStringLiteral("7"));
+    clickChoose();
+    files::faults::clear();
+    EXPECT_EQ(window->grid()->rowCount(), 1);
+    EXPECT_TRUE(script->log.messages.isEmpty());
+    EXPECT_EQ(box("编辑框_记录数量")->text(), QStringLiteral("7"));
+}

@@ -1,0 +1,109 @@
+// Selecting a row shows its file: the picture or the placeholder, a caption and the size.
+#include <QBuffer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/canvas.h"
+#include "app/files.h"
+#include "verify/row_inspection.h"
+#include "verify/verification_grid.h"
+#include "window_fixture.h"
+
+class RowInspectionTest : public WindowFixture {
+protected:
+    QTemporaryDir dir;
+
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        QImage red(800, 600, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "JPG");
+        ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/a b.jpg"), jpeg));
+        ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/a.txt"), "text"));
+        script->folders = {dir.path()};
+        window->control<QPushButton>(QStringLiteral("按钮_选择"))->click();
+        window->show();
+        files::removeFile(scratchFilePath());
+    }
+    void TearDown() override
+    {
+        files::faults::clear();
+        WindowFixture::TearDown();
+    }
+
+    // Clicks the cell of `name`'s row in `column`, as a user would.
+    void select(const QString& name, int column = 1)
+    {
+        VerificationGrid* g = window->grid();
+        for (int r = 1; r < g->rowCount(); ++r)
+            if (g->cellText(r, 2) == name) {
+                const QRect cell = g->visualRect(g->model()->index(r - 1, column));
+                QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+                return;
+            }
+        FAIL() << "no row " << name.toStdString();
+    }
+    QLabel* label(const char* name) { return window->control<QLabel>(QString::fromUtf8(name)); }
+    QImage canvas() { return window->control<Canvas>(QStringLiteral("画板1"))->image(); }
+};
+
+TEST_F(RowInspectionTest, APictureIsShownStretchedWithAGreenCaption)
+{
+    select(QStringLiteral("a b.jpg"));
+    EXPECT_EQ(label("标签_标识")->text(), QStringLiteral("[ a b.jpg ]显示正常"));
+    EXPECT_EQ(label("标签_标识")->palette().color(QPalette::WindowText), QColor(0, 128, 0));
+    EXPECT_EQ(label("标签_分辨率")->text(), QStringLiteral("800*600"));
+    const QImage shown = canvas();
+    ASSERT_EQ(shown.size(), QSize(183, 208));
+    // Stretched over the whole canvas, corner to corner.
+    for (QPoint p : {QPoint(1, 1), QPoint(181, 206), QPoint(91, 104)})
+        EXPECT_GT(qRed(shown.pixel(p)), 200) << p.x() << "," << p.y();
+    EXPECT_FALSE(QFile::exists(scratchFilePath()));
+    const QString number = window->control<QLineEdit>(QStringLiteral("编辑框_序号"))->text();
+    EXPECT_EQ(window->grid()->cellText(number.toInt(), 2), QStringLiteral("a b.jpg"));
+}
+
+TEST_F(RowInspectionTest, AFileThatIsNoPictureShowsThePlaceholderInRed)
+{
+    select(QStringLiteral("a b.jpg"));
+    select(QStringLiteral("a.txt"), 3);
+    EXPECT_EQ(label("标签_标识")->text(), QStringLiteral("[ a.txt ]非图片文件"));
+    EXPECT_EQ(label("标签_标识")->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(label("标签_分辨率")->text(), QStringLiteral("0*0"));
+    // The sky's blue at the top centre, not the previous picture's red.
+    const QRgb top = canvas().pixel(91, 30);
+    EXPECT_LT(qRed(top), 150);
+    EXPECT_GT(qBlue(top), 150);
+    QByteArray scratch;
+    EXPECT_TRUE(files::readWhole(scratchFilePath(), scratch, 1 << 20));
+    EXPECT_EQ(scratch, placeholderBytes());
+    EXPECT_EQ(QImage::fromData(scratch).size(), QSize(733, 587));
+}
+
+TEST_F(RowInspectionTest, AMissingFileAndAnUnwritableScratchFileStillShowThePlaceholder)
+{
+    select(QStringLiteral("a b.jpg"));
+    files::removeFile(dir.path() + QStringLiteral("/a.txt"));
+    files::faults::deny(scratchFilePath());
+    select(QStringLiteral("a.txt"));
+    EXPECT_EQ(label("标签_标识")->text(), QStringLiteral("[ a.txt ]非图片文件"));
+    EXPECT_EQ(label("标签_分辨率")->text(), QStringLiteral("0*0"));
+    EXPECT_GT(qBlue(canvas().pixel(91, 30)), 150);
+    EXPECT_FALSE(QFile::exists(scratchFilePath()));
+}
+
+TEST_F(RowInspectionTest, TheHeaderRowAndNoCurrentCellChangeNothing)
+{
+    select(QStringLiteral("a b.jpg"));
+    const QString caption = label("标签_标识")->text();
+    window->grid()->clearCurrentCell();
+    onGridCurrentCellChanged(*window);
+    EXPECT_EQ(label("标签_标识")->text(), caption);
+}

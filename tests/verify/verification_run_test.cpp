@@ -1,0 +1,292 @@
+// "验证图片" and "清除验证" on the real window over temporary folders.
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/files.h"
+#include "app/gui_call.h"
+#include "pool/worker_pool.h"
+#include "verify/task_parcel.h"
+#include "verify/verification_grid.h"
+#include "verify/verification_run.h"
+#include "window_fixture.h"
+
+namespace {
+const QString notAPicture = QStringLiteral("非图片文件，或者图片不存在");
+
+QImage noisyImage(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 255) / width, (y * 255) / height, int(random.bounded(256))));
+    return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 90);
+    return bytes;
+}
+
+// A PNG whose header claims 60000 × 60000 pixels.
+QByteArray bombPng()
+{
+    QByteArray png = encoded(QImage(1, 1, QImage::Format_RGB32), "PNG");
+    auto put32 = [&png](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = char((v >> (24 - 8 * i)) & 0xFF);
+    };
+    put32(16, 60000);
+    put32(20, 60000);
+    return png;
+}
+} // namespace
+
+class VerificationRunTest : public WindowFixture {
+protected:
+    QTemporaryDir dir;
+
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        ASSERT_TRUE(files::writeWhole(dir.path() + QLatin1Char('/') + name, bytes)) << name.toStdString();
+    }
+    void picture(const QString& name, int width, int height, const char* format = "JPG")
+    {
+        write(name, encoded(noisyImage(width, height), format));
+    }
+    void choose()
+    {
+        script->folders.push_back(dir.path());
+        window->control<QPushButton>(QStringLiteral("按钮_选择"))->click();
+    }
+    void verify() { window->control<QPushButton>(QStringLiteral("按钮_验证图片"))->click(); }
+    void clear() { window->control<QPushButton>(QStringLiteral("按钮_清除验证"))->click(); }
+    VerificationGrid* grid() { return window->grid(); }
+    QLineEdit* box(const char* name) { return window->control<QLineEdit>(QString::fromUtf8(name)); }
+    QString label(const char* name) { return window->control<QLabel>(QString::fromUtf8(name))->text(); }
+    int rowOf(const QString& name)
+    {
+        for (int r = 1; r < grid()->rowCount(); ++r)
+            if (grid()->cellText(r, 2) == name)
+                return r;
+        return -1;
+    }
+    // Result and reason of the row listing `name`.
+    std::pair<QString, QString> outcome(const QString& name)
+    {
+        const int r = rowOf(name);
+        return {grid()->cellText(r, 5), grid()->cellText(r, 6)};
+    }
+    // Calls `fn` with the row each time the driver marks one "正在执行".
+    void onHandOver(std::function<void(int)> fn)
+    {
+        QObject::connect(grid()->model(), &QAbstractItemModel::dataChanged, window.get(),
+                         [this, fn](const QModelIndex& from, const QModelIndex&) {
+                             if (from.column() == 3 && grid()->cellText(from.row() + 1, 3) == QStringLiteral("正在执行"))
+                                 fn(from.row() + 1);
+                         });
+    }
+};
+
+TEST_F(VerificationRunTest, JudgesEveryRowAndSummarises)
+{
+    picture(QStringLiteral("fits.jpg"), 500, 500);
+    picture(QStringLiteral("wide.jpg"), 501, 500);
+    picture(QStringLiteral("tall.png"), 300, 501, "PNG");
+    write(QStringLiteral("notes.txt"), "just text\n");
+    QByteArray cut = encoded(noisyImage(400, 300), "JPG");
+    write(QStringLiteral("cut in half.jpg"), cut.left(cut.size() / 2));
+    write(QStringLiteral("bomb.png"), bombPng());
+    write(QStringLiteral("unreadable.jpg"), encoded(noisyImage(20, 20), "JPG"));
+    write(QStringLiteral("pipe later.jpg"), encoded(noisyImage(20, 20), "JPG"));
+    choose();
+    ASSERT_EQ(grid()->rowCount(), 9);
+    files::faults::deny(dir.path() + QStringLiteral("/unreadable.jpg"));
+    // Replaced by a FIFO after listing: a worker must not block on it.
+    const QByteArray pipe = files::nameToBytes(dir.path() + QStringLiteral("/pipe later.jpg"));
+    ASSERT_EQ(::unlink(pipe.constData()), 0);
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0644), 0);
+
+    verify();
+    files::faults::clear();
+
+    using P = std::pair<QString, QString>;
+    EXPECT_EQ(outcome(QStringLiteral("fits.jpg")), P(QStringLiteral("成功"), QStringLiteral("分辨率正常")));
+    EXPECT_EQ(outcome(QStringLiteral("wide.jpg")), P(QStringLiteral("失败"), QStringLiteral("分辨率过高")));
+    EXPECT_EQ(outcome(QStringLiteral("tall.png")), P(QStringLiteral("失败"), QStringLiteral("分辨率过高")));
+    EXPECT_EQ(outcome(QStringLiteral("notes.txt")), P(QStringLiteral("失败"), notAPicture));
+    EXPECT_EQ(outcome(QStringLiteral("cut in half.jpg")), P(QStringLiteral("失败"), QStringLiteral("图片已损坏")));
+    EXPECT_EQ(outcome(QStringLiteral("bomb.png")).second, notAPicture);
+    EXPECT_EQ(outcome(QStringLiteral("unreadable.jpg")), P(QStringLiteral("失败"), notAPicture));
+    EXPECT_EQ(outcome(QStringLiteral("pipe later.jpg")), P(QStringLiteral("失败"), notAPicture));
+
+    EXPECT_EQ(grid()->cellText(rowOf(QStringLiteral("wide.jpg")), 4), QStringLiteral("501*500"));
+    EXPECT_EQ(grid()->cellText(rowOf(QStringLiteral("notes.txt")), 4), QStringLiteral("0*0"));
+    for (int r = 1; r < grid()->rowCount(); ++r) {
+        SCOPED_TRACE(grid()->cellText(r, 2).toStdString());
+        EXPECT_EQ(grid()->cellText(r, 3), QStringLiteral("已完成"));
+        EXPECT_EQ(grid()->cellText(r, 7).size(), 16);
+        const bool failed = grid()->cellText(r, 5) == QStringLiteral("失败");
+        EXPECT_EQ(grid()->cellColour(r, 6), failed ? QColor(255, 0, 0) : QColor());
+    }
+    EXPECT_EQ(label("标签_验证结果"), QStringLiteral("验证结果：成功：1 失败：7"));
+    EXPECT_EQ(label("标签_任务状态"), QStringLiteral("任务完成"));
+    EXPECT_EQ(gPool->getState(), WorkerPool::Stopped);
+    EXPECT_EQ(parcel::openCount(), 0);
+}
+
+TEST_F(VerificationRunTest, HandsRowsOverFromTheLastUpward)
+{
+    for (int i = 0; i < 3; ++i)
+        picture(QStringLiteral("p%1.jpg").arg(i), 10, 10);
+    choose();
+    QList<int> order;
+    onHandOver([&order](int row) { order << row; });
+    verify();
+    EXPECT_EQ(order, (QList<int>{3, 2, 1}));
+
+    // A second click with nothing pending hands nothing over and summarises again.
+    order.clear();
+    box("编辑框1")->setText(QStringLiteral("5"));
+    verify();
+    EXPECT_TRUE(order.isEmpty());
+    EXPECT_EQ(label("标签_验证结果"), QStringLiteral("验证结果：成功：3 失败：0"));
+}
+
+TEST_F(VerificationRunTest, AGridWithoutRowsStartsAndStopsThePool)
+{
+    verify();
+    EXPECT_EQ(label("标签_任务状态"), QStringLiteral("任务完成"));
+    EXPECT_EQ(label("标签_验证结果"), QStringLiteral("验证结果：成功：0 失败：0"));
+    EXPECT_EQ(gPool->getState(), WorkerPool::Stopped);
+}
+
+TEST_F(VerificationRunTest, LimitIsReadWhenEachTaskRuns)
+{
+    for (int i = 0; i < 6; ++i)
+        picture(QStringLiteral("p%1.jpg").arg(i), 200, 200);
+    choose();
+    bool changed = false;
+    onHandOver([&](int) {
+        if (!changed)
+            box("编辑框1")->setText(QStringLiteral("100"));
+        changed = true;
+    });
+    verify();
+    // Row 6 went first and may have read either limit; every later row saw 100.
+    for (int r = 1; r <= 5; ++r)
+        EXPECT_EQ(grid()->cellText(r, 6), QStringLiteral("分辨率过高")) << r;
+}
+
+TEST_F(VerificationRunTest, LimitOffAndThreadCountBelowFive)
+{
+    picture(QStringLiteral("big.jpg"), 900, 700);
+    choose();
+    window->control<QCheckBox>(QStringLiteral("选择框_现在分辨率"))->setChecked(false);
+    box("编辑框_线程数量")->setText(QStringLiteral("0"));
+    verify();
+    EXPECT_EQ(outcome(QStringLiteral("big.jpg")), (std::pair<QString, QString>(QStringLiteral("成功"), QStringLiteral("图片正常"))));
+    EXPECT_EQ(gPool->getMaxThreadCount(), 5);
+}
+
+TEST_F(VerificationRunTest, RedReasonStaysThroughClearAndALaterSuccess)
+{
+    picture(QStringLiteral("wide.jpg"), 600, 100);
+    choose();
+    verify();
+    ASSERT_EQ(grid()->cellText(1, 6), QStringLiteral("分辨率过高"));
+    const QString stamp = grid()->cellText(1, 7);
+    clear();
+    for (int c = 3; c <= 6; ++c)
+        EXPECT_TRUE(grid()->cellText(1, c).isEmpty()) << c;
+    EXPECT_EQ(grid()->cellText(1, 7), stamp);
+    EXPECT_EQ(countPendingRows(*grid()), 1);
+    box("编辑框1")->setText(QStringLiteral("600"));
+    verify();
+    EXPECT_EQ(grid()->cellText(1, 5), QStringLiteral("成功"));
+    EXPECT_EQ(grid()->cellColour(1, 6), QColor(255, 0, 0));
+}
+
+TEST_F(VerificationRunTest, ASecondClickDuringARunIsRefused)
+{
+    for (int i = 0; i < 4; ++i)
+        picture(QStringLiteral("p%1.jpg").arg(i), 10, 10);
+    choose();
+    int handOvers = 0;
+    bool nestedReturned = false;
+    onHandOver([&](int) {
+        if (++handOvers == 1) {
+            verify(); // runs inside the first run's message pass
+            nestedReturned = true;
+        }
+    });
+    verify();
+    EXPECT_TRUE(nestedReturned);
+    EXPECT_EQ(handOvers, 4);
+    EXPECT_EQ(label("标签_验证结果"), QStringLiteral("验证结果：成功：4 失败：0"));
+}
+
+TEST_F(VerificationRunTest, ClosingTheWindowEndsTheRun)
+{
+    for (int i = 0; i < 30; ++i)
+        picture(QStringLiteral("p%1.jpg").arg(i), 300, 300);
+    choose();
+    window->show();
+    onHandOver([this](int) {
+        if (window->isVisible())
+            window->close();
+    });
+    verify(); // returns: the run wound down
+    EXPECT_TRUE(windowClosing());
+    EXPECT_EQ(gPool->getState(), WorkerPool::Stopped);
+    // Nothing reaches the grid once the window is closing.
+    int writes = 0;
+    QObject::connect(grid()->model(), &QAbstractItemModel::dataChanged, [&] { ++writes; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(label("标签_验证结果"), QStringLiteral("验证结果："));
+    EXPECT_GT(countPendingRows(*grid()), 0);
+}
+
+TEST(JudgeRow, OutcomeTable)
+{
+    struct Case {
+        PictureVerdict verdict;
+        int width, height;
+        bool limitOn;
+        const char* result;
+        const char* reason;
+        bool failed;
+    };
+    const Case cases[] = {
+        {PictureVerdict::NoPicture, 0, 0, false, "失败", "非图片文件，或者图片不存在", true},
+        {PictureVerdict::NoPicture, 10, 10, true, "失败", "非图片文件，或者图片不存在", true},
+        {PictureVerdict::Damaged, 800, 600, false, "失败", "图片已损坏", true},
+        {PictureVerdict::Picture, 500, 500, true, "成功", "分辨率正常", false},
+        {PictureVerdict::Picture, 501, 500, true, "失败", "分辨率过高", true},
+        {PictureVerdict::Picture, 500, 501, true, "失败", "分辨率过高", true},
+        {PictureVerdict::Picture, 5000, 5000, false, "成功", "图片正常", false},
+        {PictureVerdict::Picture, 0, 0, true, "成功", "分辨率正常", false}, // decodes, probe cannot measure
+    };
+    for (const Case& c : cases) {
+        const RowOutcome o = judgeRow({c.verdict, c.width, c.height}, c.limitOn, 500, 500);
+        EXPECT_EQ(o.resolution, QString::number(c.width) + QLatin1Char('*') + QString::number(c.height));
+        EXPECT_EQ(o.result, QString::fromUtf8(c.result));
+        EXPECT_EQ(o.reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(o.failed, c.failed);
+    }
+    // An empty limit reads as 0: every measured picture is too large.
+    EXPECT_EQ(judgeRow({PictureVerdict::Picture, 1, 1}, true, 0, 0).reason, QStringLiteral("分辨率过高"));
+}

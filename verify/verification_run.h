@@ -1,0 +1,33 @@
+#pragma once
+// "验证图片": the driver on the GUI thread hands every pending row to the worker pool, one
+// at a time while a worker is idle; each task judges its file and writes the row.
+// "清除验证" makes every row pending again.
+#include <QString>
+#include <cstdint>
+
+#include "verify/check/picture_check.h"
+
+class MainWindow;
+class VerificationGrid;
+
+// Click on "验证图片". Refused while a job is already running.
+void onVerifyClicked(MainWindow& window);
+// Click on "清除验证".
+void onClearVerificationClicked(MainWindow& window);
+
+// Data rows whose status cell is empty.
+int countPendingRows(const VerificationGrid& grid);
+// "成功：" S " 失败：" F, where F counts every data row whose result is not "成功".
+QString summariseResults(const VerificationGrid& grid);
+
+// What a task writes into its row, from the check's verdict and the limit in force.
+struct RowOutcome {
+    QString resolution;
+    QString result;
+    QString reason;
+    bool failed;
+};
+RowOutcome judgeRow(const PictureFacts& facts, bool limitOn, int limitWidth, int limitHeight);
+
+// The task: row number and parcel number (the parcel holds the path, then the name).
+void verifyRow(std::int32_t row, std::int32_t parcelNumber);
