@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,25 @@ TEST_F(PictureCheck, everyFixtureGetsItsVerdictAndSize)
         EXPECT_STREQ(verdictName(facts.verdict), verdictName(f.verdict)) << f.name.toStdString();
         EXPECT_EQ(QSize(facts.width, facts.height), f.probed) << f.name.toStdString();
     }
+}
+
+TEST_F(PictureCheck, workersJudgeAtTheSameTimeWithBuffersOfTheirOwn)
+{
+    const std::vector<PictureFixture> table = pictureFixtures();
+    for (const PictureFixture& f : table)
+        ASSERT_TRUE(files::writeWhole(path(f.name), f.bytes));
+    std::vector<int> wrong(4, 0);
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w) {
+        workers.emplace_back([&, w] {
+            ReadBuffer own;
+            for (const PictureFixture& f : table)
+                wrong[w] += examinePictureFile(path(f.name), own).verdict != f.verdict;
+        });
+    }
+    for (std::thread& t : workers)
+        t.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
 }
 
 TEST_F(PictureCheck, entriesThatAreNoReadableFileAreNoPictureAtOnce)

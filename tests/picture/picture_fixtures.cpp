@@ -216,6 +216,29 @@ std::vector<PictureFixture> pictureFixtures()
         {"png-truncated-header.png", cut(png, 20), V::NoPicture, none},
         {"jpeg-bomb-60000x60000.jpg", forgeJpegSize(jpeg, 60000, 60000), V::NoPicture, QSize(60000, 60000)},
         {"png-bomb-60000x60000.png", forgePngSize(png, 60000, 60000), V::NoPicture, QSize(60000, 60000)},
+        {"jpeg-garbage-in-entropy-data.jpg", garbleJpegScan(jpeg), V::Damaged, size},
+        {"png-bad-crc.png", breakPngCrc(png), V::Damaged, size},
     };
+    // Every format cut in half and cut by a few bytes: the header still gives the size.
+    const struct {
+        const char* format;
+        const QByteArray* bytes;
+    } formats[] = {{"jpg", &jpeg}, {"progressive.jpg", &progressive}, {"png", &png}, {"gif", &gif},
+        {"bmp", &bmp}, {"tiff", &tiff}, {"webp", &webp}, {"ico", &ico}};
+    for (const auto& f : formats) {
+        table.push_back({QString("cut-in-half.") + f.format, cut(*f.bytes, f.bytes->size() / 2), V::Damaged, size});
+        table.push_back({QString("cut-by-3-bytes.") + f.format, cut(*f.bytes, f.bytes->size() - 3), V::Damaged, size});
+    }
+    for (PictureFixture& f : table) {
+        // Qt writes a TIFF's directory after the pixels: cut, the header points past the end
+        // of the file, so nothing can even be measured.
+        if (f.name.startsWith("cut-") && f.name.endsWith(".tiff")) {
+            f.verdict = V::NoPicture;
+            f.probed = none;
+        }
+        // Only the end chunk's checksum is lost; every pixel is there and libpng shows them.
+        if (f.name == "cut-by-3-bytes.png")
+            f.verdict = V::Picture;
+    }
     return table;
 }

@@ -2,15 +2,26 @@
 
 #include "app/files.h"
 #include "app/image_probe.h"
+#include "verify/check/bmp_check.h"
+#include "verify/check/gif_check.h"
+#include "verify/check/jpeg_check.h"
+#include "verify/check/picture_bytes.h"
 
 #include <QBuffer>
 #include <QImageReader>
 
 #include <memory>
 
+// The verdict has three answers. No picture: nothing a decoder can show (not a picture at
+// all, a header that cannot be read, or one that claims more than the decoder may allocate).
+// Damaged: the header is a picture's, but its data is cut short or corrupt. JPEG, GIF and BMP
+// get checks of their own, because Qt's readers fill a cut picture with grey and accept it;
+// for every other format Qt's full decode is the judge.
+
 namespace {
 
-// Enough leading bytes for the probe's file-name case: a name is no longer than this.
+// Enough leading bytes for the probe's file-name case (a name is no longer than the system
+// allows) and for every format's header.
 constexpr qint64 headBytes = 4097;
 
 QImage decodeFrom(QIODevice* device)
@@ -20,27 +31,54 @@ QImage decodeFrom(QIODevice* device)
     return reader.read();
 }
 
-// A file too large to read whole: measured and decoded from the file, never read whole.
+bool withinAllocationLimit(QSize size)
+{
+    const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
+    return limit <= 0 || qint64(size.width()) * size.height() * 4 <= limit;
+}
+
+// Qt refused the file: damaged when its header was a picture's, no picture otherwise.
+PictureVerdict refusal(QSize measured)
+{
+    const bool header = measured.width() > 0 && measured.height() > 0 && withinAllocationLimit(measured);
+    return header ? PictureVerdict::Damaged : PictureVerdict::NoPicture;
+}
+
+PictureVerdict judge(const PictureBytes& bytes, const QByteArray& head, QIODevice* device, QSize measured)
+{
+    if (looksLikeJpeg(head))
+        return bytes.whole ? checkJpeg(*bytes.whole) : checkJpeg(*bytes.file);
+    if (looksLikeGif(head)) {
+        const PictureVerdict gif = checkGif(bytes);
+        if (gif != PictureVerdict::Picture)
+            return gif;
+    } else if (looksLikeBmp(head) && checkBmp(head, bytes.size()) == PictureVerdict::Damaged) {
+        return PictureVerdict::Damaged;
+    }
+    return decodeFrom(device).isNull() ? refusal(measured) : PictureVerdict::Picture;
+}
+
+// A file too large to read whole: measured and judged from the file, in pieces.
 PictureFacts examineStreamed(const files::ReadFile& file)
 {
     std::unique_ptr<QIODevice> device = file.device();
     if (!device)
         return {PictureVerdict::NoPicture, 0, 0};
     QByteArray head(std::min(headBytes, file.size()), Qt::Uninitialized);
-    const qint64 got = file.readAt(0, head.data(), head.size());
-    head.resize(std::max<qint64>(got, 0));
-    QSize size;
+    head.resize(std::max<qint64>(file.readAt(0, head.data(), head.size()), 0));
+    QSize size(0, 0);
     const qsizetype zero = head.indexOf('\0');
     if (zero > 0 && files::pathExists(files::nameFromBytes(head.left(zero)))) {
         size = probeImageSize(head);
     } else {
         QImageReader reader(device.get());
         reader.setDecideFormatFromContent(true);
-        size = reader.size().isValid() ? reader.size() : QSize(0, 0);
+        if (reader.size().isValid())
+            size = reader.size();
         device->seek(0);
     }
-    const bool picture = !decodeFrom(device.get()).isNull();
-    return {picture ? PictureVerdict::Picture : PictureVerdict::NoPicture, size.width(), size.height()};
+    const PictureVerdict verdict = judge(PictureBytes{nullptr, &file}, head, device.get(), size);
+    return {verdict, size.width(), size.height()};
 }
 
 } // namespace
@@ -52,18 +90,20 @@ PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer)
         return {PictureVerdict::NoPicture, 0, 0};
     if (file.size() > ReadBuffer::readCap)
         return examineStreamed(file);
-    if (!file.readAll(buffer.bytes(), ReadBuffer::readCap)) {
+    QByteArray& bytes = buffer.bytes();
+    if (!file.readAll(bytes, ReadBuffer::readCap)) {
         buffer.recycle();
-        // It grew past the cap since it was opened: stream it after all.
-        return file.size() > 0 ? examineStreamed(file) : PictureFacts{PictureVerdict::NoPicture, 0, 0};
+        // It grew past the cap since it was opened: judge it in pieces after all.
+        return examineStreamed(file);
     }
-    const QSize size = probeImageSize(buffer.bytes());
-    QBuffer device(&buffer.bytes());
+    const QSize size = probeImageSize(bytes);
+    const QByteArray head = QByteArray::fromRawData(bytes.constData(), std::min<qsizetype>(bytes.size(), headBytes));
+    QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
-    const bool picture = !decodeFrom(&device).isNull();
+    const PictureVerdict verdict = judge(PictureBytes{&bytes, nullptr}, head, &device, size);
     device.close();
     buffer.recycle();
-    return {picture ? PictureVerdict::Picture : PictureVerdict::NoPicture, size.width(), size.height()};
+    return {verdict, size.width(), size.height()};
 }
 
 QImage decodePictureForDisplay(const QString& path)

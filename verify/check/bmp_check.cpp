@@ -1,0 +1,59 @@
+#include "verify/check/bmp_check.h"
+
+#include <cstdlib>
+
+namespace {
+
+quint32 le32(const QByteArray& b, int at)
+{
+    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
+        | quint32(quint8(b[at + 3])) << 24;
+}
+
+quint16 le16(const QByteArray& b, int at)
+{
+    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
+}
+
+enum Compression { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3, AlphaBitFields = 6 };
+
+} // namespace
+
+bool looksLikeBmp(const QByteArray& head)
+{
+    return head.size() >= 26 && head.startsWith("BM");
+}
+
+PictureVerdict checkBmp(const QByteArray& head, qint64 fileSize)
+{
+    if (!looksLikeBmp(head))
+        return PictureVerdict::Picture;
+    const qint64 pixelOffset = le32(head, 10);
+    const quint32 infoSize = le32(head, 14);
+    qint64 width, height, bitsPerPixel, compression = Rgb, imageSize = 0;
+    if (infoSize == 12) {
+        width = le16(head, 18);
+        height = le16(head, 20);
+        bitsPerPixel = le16(head, 24);
+    } else if (infoSize >= 40 && head.size() >= 38) {
+        width = qint32(le32(head, 18));
+        height = std::abs(qint64(qint32(le32(head, 22)))); // negative: rows stored top-down
+        bitsPerPixel = le16(head, 28);
+        compression = le32(head, 30);
+        imageSize = le32(head, 34);
+    } else {
+        return PictureVerdict::Picture;
+    }
+    qint64 needed;
+    if (compression == Rgb || compression == BitFields || compression == AlphaBitFields) {
+        if (width <= 0 || bitsPerPixel <= 0)
+            return PictureVerdict::Picture;
+        const qint64 stride = (width * bitsPerPixel + 31) / 32 * 4;
+        needed = pixelOffset + stride * height;
+    } else if ((compression == Rle8 || compression == Rle4) && imageSize > 0) {
+        needed = pixelOffset + imageSize;
+    } else {
+        return PictureVerdict::Picture;
+    }
+    return fileSize < needed ? PictureVerdict::Damaged : PictureVerdict::Picture;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// One file's bytes as the checks see them: read whole into the worker's buffer, or, for a file
+// too large for it, read from the file in pieces. Checks that walk a format's structure use it.
+#include "app/files.h"
+
+#include <QByteArray>
+#include <cstring>
+
+struct PictureBytes {
+    const QByteArray* whole = nullptr;    // set when the file was read whole
+    const files::ReadFile* file = nullptr; // else the open file
+
+    qint64 size() const { return whole ? whole->size() : file->size(); }
+
+    // Up to `count` bytes from `offset`; the number copied (short at the end).
+    qint64 readAt(qint64 offset, char* data, qint64 count) const
+    {
+        if (!whole)
+            return file->readAt(offset, data, count);
+        if (offset < 0 || offset >= whole->size())
+            return 0;
+        const qint64 n = std::min(count, whole->size() - offset);
+        std::memcpy(data, whole->constData() + offset, size_t(n));
+        return n;
+    }
+};
