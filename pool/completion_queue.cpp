@@ -11,7 +11,7 @@ void CompletionQueue::open()
 
 void CompletionQueue::close()
 {
-    std::deque<Packet> dropped;
+    std::deque<TaskPacket> dropped;
     {
         std::lock_guard lock(mutex_);
         closed_ = true;
@@ -20,7 +20,7 @@ void CompletionQueue::close()
     }
 }
 
-bool CompletionQueue::post(const Packet& packet)
+bool CompletionQueue::post(const TaskPacket& packet)
 {
     bool wake = false;
     {
@@ -36,7 +36,7 @@ bool CompletionQueue::post(const Packet& packet)
     return true;
 }
 
-TakeResult CompletionQueue::take(Packet& packet, int timeoutMs)
+TakeResult CompletionQueue::take(TaskPacket& packet, int timeoutMs)
 {
     std::unique_lock lock(mutex_);
     if (packets_.empty() && !closed_) {

@@ -6,7 +6,7 @@
 #include <deque>
 #include <mutex>
 
-struct Packet {
+struct TaskPacket {
     std::int32_t arg1 = 0;
     std::int32_t arg2 = 0;
     std::uintptr_t routine = 0;
@@ -25,14 +25,14 @@ public:
     // Drops every packet and fails every waiting and later take.
     void close();
 
-    bool post(const Packet& packet);
+    bool post(const TaskPacket& packet);
     // timeoutMs below 0 waits without a limit.
-    TakeResult take(Packet& packet, int timeoutMs);
+    TakeResult take(TaskPacket& packet, int timeoutMs);
 
 private:
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::deque<Packet> packets_;
+    std::deque<TaskPacket> packets_;
     int waiters_ = 0;
     bool closed_ = true;
 };

@@ -138,7 +138,7 @@ void WorkerPool::workerLoop(std::int32_t threadParam)
     }
     for (;;) {
         const int limit = threadParam == 1 ? idleTimeoutMs_.load(std::memory_order_relaxed) : -1;
-        Packet packet;
+        TaskPacket packet;
         const TakeResult taken = port_.take(packet, limit);
         // A paused pool holds the worker here with whatever packet it took.
         runGate_.wait(-1);
@@ -260,7 +260,7 @@ bool WorkerPool::stop(std::optional<int> mode, std::optional<int> timeoutMs, std
 
     // One more quit packet than workers counted now: a worker the manager added just
     // before the stop may not be counted yet.
-    const Packet quit{quitArgument, quitArgument, quitMarker};
+    const TaskPacket quit{quitArgument, quitArgument, quitMarker};
     port_.post(quit);
     const int workers = threadCount_.load();
     for (int i = 1; i <= workers; ++i) {
@@ -314,7 +314,7 @@ bool WorkerPool::queueTask(std::uintptr_t routineAddress, std::int32_t arg1, std
     // Counted before the packet exists, so that isIdle never reports an empty pool while a
     // task is on its way in.
     queuedCount_.fetch_add(1);
-    const bool posted = port_.post(Packet{arg1, arg2, routineAddress});
+    const bool posted = port_.post(TaskPacket{arg1, arg2, routineAddress});
     if (!posted)
         queuedCount_.fetch_sub(1);
     if (growthDue())

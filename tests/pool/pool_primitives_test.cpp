@@ -14,15 +14,15 @@ TEST(CompletionQueue, HandsOutPacketsInPostingOrder)
     CompletionQueue queue;
     queue.open();
     for (std::int32_t i = 1; i <= 3; ++i)
-        ASSERT_TRUE(queue.post(Packet{i, -i, static_cast<std::uintptr_t>(100 + i)}));
+        ASSERT_TRUE(queue.post(TaskPacket{i, -i, static_cast<std::uintptr_t>(100 + i)}));
     for (std::int32_t i = 1; i <= 3; ++i) {
-        Packet packet;
+        TaskPacket packet;
         ASSERT_EQ(queue.take(packet, 0), TakeResult::Taken);
         EXPECT_EQ(packet.arg1, i);
         EXPECT_EQ(packet.arg2, -i);
         EXPECT_EQ(packet.routine, static_cast<std::uintptr_t>(100 + i));
     }
-    Packet packet;
+    TaskPacket packet;
     EXPECT_EQ(queue.take(packet, 10), TakeResult::TimedOut);
 }
 
@@ -30,21 +30,21 @@ TEST(CompletionQueue, ClosingDropsPacketsRefusesPostsAndFailsWaitingTakes)
 {
     CompletionQueue queue;
     queue.open();
-    ASSERT_TRUE(queue.post(Packet{1, 2, 3}));
+    ASSERT_TRUE(queue.post(TaskPacket{1, 2, 3}));
     std::atomic<int> blockedResult{-1};
     CompletionQueue second;
     second.open();
     std::thread taker([&second, &blockedResult] {
-        Packet packet;
+        TaskPacket packet;
         blockedResult = static_cast<int>(second.take(packet, -1));
     });
     queue.close();
     second.close();
     taker.join();
     EXPECT_EQ(blockedResult.load(), static_cast<int>(TakeResult::Failed));
-    Packet packet;
+    TaskPacket packet;
     EXPECT_EQ(queue.take(packet, -1), TakeResult::Failed);
-    EXPECT_FALSE(queue.post(Packet{1, 2, 3}));
+    EXPECT_FALSE(queue.post(TaskPacket{1, 2, 3}));
     queue.open();
     EXPECT_EQ(queue.take(packet, 0), TakeResult::TimedOut) << "the dropped packet came back";
 }
