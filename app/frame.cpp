@@ -1,6 +1,8 @@
 #include "app/frame.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -12,6 +14,7 @@
 #include "app/tab_control.h"
 #include "verify/folder_loading.h"
 #include "verify/row_inspection.h"
+#include "verify/verification_exports.h"
 #include "verify/verification_run.h"
 #include "verify/verification_grid.h"
 
@@ -35,6 +38,11 @@ void bindHandlers(MainWindow& window)
     QObject::connect(w->control<QPushButton>(QStringLiteral("按钮_清除验证")), &QPushButton::clicked, w,
                      [w] { onClearVerificationClicked(*w); });
     QObject::connect(w->grid(), &VerificationGrid::currentCellChanged, w, [w] { onGridCurrentCellChanged(*w); });
+    QObject::connect(w->grid(), &VerificationGrid::rightButtonPressed, w,
+                     [w](const QPoint& at) { onGridRightButtonPressed(*w, at); });
+    for (QAction* action : w->menu(QStringLiteral("参数"))->actions())
+        if (action->text() == QStringLiteral("导出失败名单"))
+            QObject::connect(action, &QAction::triggered, w, [w] { onExportFailuresChosen(*w); });
     // Clicking a tab only switches the visible page.
     QObject::connect(w->tabs(), &TabControl::clicked, w, [](int) {});
 }
