@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QApplication>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -289,4 +291,49 @@ TEST(JudgeRow, OutcomeTable)
     }
     // An empty limit reads as 0: every measured picture is too large.
     EXPECT_EQ(judgeRow({PictureVerdict::Picture, 1, 1}, true, 0, 0).reason, QStringLiteral("分辨率过高"));
+}
+
+TEST_F(VerificationRunTest, ClosingDuringARunEndsTheMessageLoop)
+{
+    for (int i = 0; i < 20; ++i)
+        picture(QStringLiteral("p%1.jpg").arg(i), 300, 300);
+    choose();
+    window->show();
+    onHandOver([this](int) {
+        if (window->isVisible())
+            window->close();
+    });
+    QTimer::singleShot(0, window.get(), [this] { verify(); });
+    // Returns once the run has wound down and the last window is gone.
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(gPool->getState(), WorkerPool::Stopped);
+}
+
+TEST_F(VerificationRunTest, OutcomesOfAFolderChosenAwayFromAreDropped)
+{
+    // The first folder's pictures take long to check and fail the limit; the second's are
+    // small and pass. Late outcomes of the first must not land in the second's rows.
+    QTemporaryDir second;
+    for (int i = 0; i < 4; ++i) {
+        write(QStringLiteral("slow%1.jpg").arg(i), encoded(noisyImage(2400, 1800), "JPG"));
+        ASSERT_TRUE(files::writeWhole(second.path() + QStringLiteral("/small%1.jpg").arg(i),
+                                      encoded(noisyImage(40, 40), "JPG")));
+    }
+    choose();
+    bool switched = false;
+    onHandOver([&](int) {
+        if (switched)
+            return;
+        switched = true;
+        script->folders.push_back(second.path());
+        window->control<QPushButton>(QStringLiteral("按钮_选择"))->click();
+    });
+    verify();
+    ASSERT_EQ(grid()->rowCount(), 5);
+    for (int r = 1; r < 5; ++r) {
+        EXPECT_TRUE(grid()->cellText(r, 2).startsWith(QStringLiteral("small")));
+        EXPECT_EQ(grid()->cellText(r, 4), QStringLiteral("40*40")) << r;
+        EXPECT_EQ(grid()->cellText(r, 6), QStringLiteral("分辨率正常")) << r;
+        EXPECT_FALSE(grid()->cellColour(r, 6).isValid()) << r;
+    }
 }
