@@ -27,10 +27,13 @@ bool CompletionQueue::post(const TaskPacket& packet)
         std::lock_guard lock(mutex_);
         if (closed_)
             return false;
+        // Only a packet that lands in an empty queue wakes a taker; a taker that leaves
+        // packets behind wakes the next one. A fast poster thus costs one wake per burst,
+        // not one per packet, and no packet waits while a taker sleeps.
+        wake = packets_.empty() && waiters_ > 0;
         packets_.push_back(packet);
-        wake = waiters_ > 0;
     }
-    // Waking outside the lock spares the woken worker a second sleep on the mutex.
+    // Waking outside the lock spares the woken taker a second sleep on the mutex.
     if (wake)
         ready_.notify_one();
     return true;
@@ -55,5 +58,9 @@ TakeResult CompletionQueue::take(TaskPacket& packet, int timeoutMs)
         return TakeResult::TimedOut;
     packet = packets_.front();
     packets_.pop_front();
+    const bool wakeNext = !packets_.empty() && waiters_ > 0;
+    lock.unlock();
+    if (wakeNext)
+        ready_.notify_one();
     return TakeResult::Taken;
 }

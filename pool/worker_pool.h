@@ -76,10 +76,12 @@ private:
     PoolEvent threadEvent_{false};
     PoolEvent progressEvent_{false};
     PoolEvent runGate_{true};
-    std::atomic<int> threadCount_{0};
-    std::atomic<int> busyCount_{0};
-    std::atomic<int> queuedCount_{0};
-    PoolThread managerThread_;
+    // The counters change on every task from several threads: each on a cache line of its
+    // own, so that one counter's traffic does not slow the others.
+    alignas(64) std::atomic<int> threadCount_{0};
+    alignas(64) std::atomic<int> busyCount_{0};
+    alignas(64) std::atomic<int> queuedCount_{0};
+    alignas(64) PoolThread managerThread_;
     PoolEvent managerDone_{true};
     std::atomic<int> maxThreads_{0};
     std::atomic<int> idleTimeoutMs_{0};

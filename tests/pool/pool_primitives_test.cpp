@@ -49,6 +49,27 @@ TEST(CompletionQueue, ClosingDropsPacketsRefusesPostsAndFailsWaitingTakes)
     EXPECT_EQ(queue.take(packet, 0), TakeResult::TimedOut) << "the dropped packet came back";
 }
 
+TEST(CompletionQueue, ABurstOfPacketsReachesEverySleepingTaker)
+{
+    // One wake per burst: the first taker must pass the wake on while packets remain.
+    CompletionQueue queue;
+    queue.open();
+    std::atomic<int> taken{0};
+    std::vector<std::thread> takers;
+    for (int i = 0; i < 3; ++i) {
+        takers.emplace_back([&queue, &taken] {
+            TaskPacket packet;
+            if (queue.take(packet, deadlineMs) == TakeResult::Taken)
+                taken.fetch_add(1);
+        });
+    }
+    for (std::int32_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(queue.post(TaskPacket{i, i, 1}));
+    for (auto& taker : takers)
+        taker.join();
+    EXPECT_EQ(taken.load(), 3);
+}
+
 TEST(PoolEvent, AutoResetReleasesOneWaitPerSignal)
 {
     PoolEvent event(false);
