@@ -6,22 +6,81 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 std::atomic<bool> closing{false};
 
-// Shared between the waiting task and the queued call. A task that gives up (the window
-// is closing) marks the call abandoned, unless the GUI thread has already begun it: then
-// the task waits for its end, because the callable may write into the task's own locals.
+// One call from a task to the GUI thread. A task that gives up (the window is closing)
+// marks the call abandoned, unless the GUI thread has already begun it: then the task waits
+// for its end, because the callable may write into the task's own locals.
 struct Call {
     std::mutex mutex;
     std::condition_variable done;
+    const std::function<void()>* target = nullptr; // valid while the task waits
     bool started = false;
     bool finished = false;
     bool abandoned = false;
 };
+
+// Calls waiting for the GUI thread. Each is also posted as an event, so the message loop
+// runs it; a GUI thread that sleeps between message passes serves them from here at once,
+// so a task never waits out the sleep. Whichever path comes first runs the call.
+struct Waiting {
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<std::shared_ptr<Call>> calls;
+};
+
+Waiting& waiting()
+{
+    static Waiting instance;
+    return instance;
+}
+
+bool onGuiThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void runCall(const std::shared_ptr<Call>& call)
+{
+    {
+        std::lock_guard lock(call->mutex);
+        if (call->started || call->abandoned)
+            return;
+        if (closing.load()) {
+            call->abandoned = true;
+            call->done.notify_all();
+            return;
+        }
+        call->started = true;
+    }
+    (*call->target)();
+    std::lock_guard lock(call->mutex);
+    call->finished = true;
+    call->done.notify_all();
+}
+
+void serveWaitingCalls()
+{
+    Waiting& w = waiting();
+    for (;;) {
+        std::shared_ptr<Call> call;
+        {
+            std::lock_guard lock(w.mutex);
+            if (w.calls.empty())
+                return;
+            call = std::move(w.calls.front());
+            w.calls.pop_front();
+        }
+        runCall(call);
+    }
+}
 } // namespace
 
 void setWindowClosing(bool value)
@@ -47,25 +106,19 @@ bool runOnGui(const std::function<void()>& fn)
     }
 
     auto call = std::make_shared<Call>();
-    const std::function<void()>* target = &fn; // valid while this task waits below
-    QMetaObject::invokeMethod(
-        app,
-        [call, target] {
-            {
-                std::lock_guard lock(call->mutex);
-                if (call->abandoned)
-                    return;
-                call->started = true;
-            }
-            (*target)();
-            std::lock_guard lock(call->mutex);
-            call->finished = true;
-            call->done.notify_all();
-        },
-        Qt::QueuedConnection);
+    call->target = &fn;
+    {
+        Waiting& w = waiting();
+        std::lock_guard lock(w.mutex);
+        w.calls.push_back(call);
+        w.arrived.notify_all();
+    }
+    QMetaObject::invokeMethod(app, [call] { runCall(call); }, Qt::QueuedConnection);
 
     std::unique_lock lock(call->mutex);
     while (!call->finished) {
+        if (call->abandoned)
+            return false;
         if (!call->started && closing.load()) {
             call->abandoned = true;
             return false;
@@ -73,4 +126,25 @@ bool runOnGui(const std::function<void()>& fn)
         call->done.wait_for(lock, std::chrono::milliseconds(20));
     }
     return true;
+}
+
+void sleepServingGuiCalls(int milliseconds)
+{
+    if (!onGuiThread()) {
+        if (milliseconds <= 0)
+            std::this_thread::yield();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+        return;
+    }
+    if (milliseconds <= 0)
+        std::this_thread::yield();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, milliseconds));
+    Waiting& w = waiting();
+    for (;;) {
+        serveWaitingCalls();
+        std::unique_lock lock(w.mutex);
+        if (!w.arrived.wait_until(lock, deadline, [&w] { return !w.calls.empty(); }))
+            return;
+    }
 }

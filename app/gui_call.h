@@ -8,6 +8,11 @@
 // task of a run that is being wound down writes nothing.
 bool runOnGui(const std::function<void()>& fn);
 
+// Sleeps `milliseconds` without passing window messages. On the GUI thread the sleep still
+// serves tasks waiting in runOnGui, so a job's driver that sleeps between its message
+// passes does not hold its tasks up.
+void sleepServingGuiCalls(int milliseconds);
+
 // Set by the main window when it is being closed; a job's driver winds its run down.
 void setWindowClosing(bool closing);
 bool windowClosing();

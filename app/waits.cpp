@@ -1,10 +1,10 @@
 #include "app/waits.h"
 
+#include "app/gui_call.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
-#include <chrono>
-#include <thread>
 
 namespace {
 std::atomic<std::uint64_t> passes{0};
@@ -68,11 +68,6 @@ void pumpSleep(int milliseconds)
 {
     slicedSleep(
         milliseconds,
-        [](int ms) {
-            if (ms == 0)
-                std::this_thread::yield();
-            else
-                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-        },
+        [](int ms) { sleepServingGuiCalls(ms); },
         [] { pumpEvents(); });
 }

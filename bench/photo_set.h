@@ -61,12 +61,12 @@ inline int coreCount()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// Writes `count` photos of width × height into `folder`; each photo differs by its seed,
-// a handful of distinct pictures are encoded and repeated to keep the set quick to make.
+// Writes `count` photos of width × height into `folder`: `distinct` different pictures
+// (seeded apart) encoded once and repeated, which keeps a large set quick to make.
 inline std::vector<QString> writePhotoSet(const QString& folder, const QString& prefix, int count, int width,
-                                          int height, int noise)
+                                          int height, int noise, int distinct = 8)
 {
-    const int distinct = std::min(count, 8);
+    distinct = std::max(1, std::min(count, distinct));
     std::vector<QByteArray> encoded(distinct);
     onThreads(distinct, coreCount(), [&](int i) { encoded[i] = jpegOf(photoLike(width, height, unsigned(i + 1), noise)); });
     std::vector<QString> paths(count);
