@@ -104,11 +104,11 @@ struct CropColumn {
 };
 const CropColumn cropColumns[] = {{"序号", 40}, {"图片路径", 300}, {"名称", 86}, {"分辨率", 82}, {"状态", 65}};
 
-QWidget* makeControl(const ControlSpec& spec, QWidget* parent)
+QWidget* makeControl(const ControlSpec& entry, QWidget* parent)
 {
-    const QString text = QString::fromUtf8(spec.text);
+    const QString text = QString::fromUtf8(entry.text);
     QWidget* widget = nullptr;
-    switch (spec.kind) {
+    switch (entry.kind) {
     case K::PushButton:
         widget = new QPushButton(text, parent);
         break;
@@ -120,8 +120,8 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent)
     }
     case K::EditBox: {
         auto* box = new QLineEdit(text, parent);
-        box->setReadOnly(spec.flags & ReadOnly);
-        if (spec.flags & IntegerInput)
+        box->setReadOnly(entry.flags & ReadOnly);
+        if (entry.flags & IntegerInput)
             IntegerInputFilter::attach(box);
         widget = box;
         break;
@@ -184,11 +184,11 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent)
         widget = new QWidget(parent);
         break;
     }
-    widget->setObjectName(QString::fromUtf8(spec.name));
-    widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
-    if (spec.flags & Disabled)
+    widget->setObjectName(QString::fromUtf8(entry.name));
+    widget->setGeometry(entry.left, entry.top, entry.width, entry.height);
+    if (entry.flags & Disabled)
         widget->setEnabled(false);
-    if (spec.flags & Hidden)
+    if (entry.flags & Hidden)
         widget->hide();
     return widget;
 }
@@ -248,14 +248,14 @@ void MainWindow::build()
     QWidget* page1 = tabControl->addPage(QStringLiteral("page1"), QStringLiteral("裁剪图片"));
     tabControl->setCurrentIndex(0);
 
-    for (const ControlSpec& spec : table) {
-        const QString parentName = QString::fromUtf8(spec.parent);
+    for (const ControlSpec& entry : table) {
+        const QString parentName = QString::fromUtf8(entry.parent);
         QWidget* parent = parentName == QLatin1String("page0") ? page0
             : parentName == QLatin1String("page1")             ? page1
             : parentName == QLatin1String("window")            ? this
                                                                : controls.value(parentName);
         Q_ASSERT(parent);
-        QWidget* widget = makeControl(spec, parent);
+        QWidget* widget = makeControl(entry, parent);
         controls.insert(widget->objectName(), widget);
     }
     verificationGrid = control<VerificationGrid>(QStringLiteral("高级表格1"));

@@ -91,6 +91,19 @@ protected:
         const int r = rowOf(name);
         return {grid()->cellText(r, 5), grid()->cellText(r, 6)};
     }
+    // A folder of `count` pictures in the shown window, which the user closes as soon as the
+    // first row is handed over.
+    void closeOnFirstHandOver(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            picture(QStringLiteral("p%1.jpg").arg(i), 300, 300);
+        choose();
+        window->show();
+        onHandOver([this](int) {
+            if (window->isVisible())
+                window->close();
+        });
+    }
     // Calls `fn` with the row each time the driver marks one "正在执行".
     void onHandOver(std::function<void(int)> fn)
     {
@@ -242,14 +255,7 @@ TEST_F(VerificationRunTest, ASecondClickDuringARunIsRefused)
 
 TEST_F(VerificationRunTest, ClosingTheWindowEndsTheRun)
 {
-    for (int i = 0; i < 30; ++i)
-        picture(QStringLiteral("p%1.jpg").arg(i), 300, 300);
-    choose();
-    window->show();
-    onHandOver([this](int) {
-        if (window->isVisible())
-            window->close();
-    });
+    closeOnFirstHandOver(30);
     verify(); // returns: the run wound down
     EXPECT_TRUE(windowClosing());
     EXPECT_EQ(gPool->getState(), WorkerPool::Stopped);
@@ -295,14 +301,7 @@ TEST(JudgeRow, OutcomeTable)
 
 TEST_F(VerificationRunTest, ClosingDuringARunEndsTheMessageLoop)
 {
-    for (int i = 0; i < 20; ++i)
-        picture(QStringLiteral("p%1.jpg").arg(i), 300, 300);
-    choose();
-    window->show();
-    onHandOver([this](int) {
-        if (window->isVisible())
-            window->close();
-    });
+    closeOnFirstHandOver(20);
     QTimer::singleShot(0, window.get(), [this] { verify(); });
     // Returns once the run has wound down and the last window is gone.
     EXPECT_EQ(QApplication::exec(), 0);
