@@ -1,14 +1,23 @@
 #include "verify/verification_grid.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 VerificationGrid::VerificationGrid(QWidget* parent) : QTableView(parent), gridModel(new VerificationGridModel(this))
 {
     setModel(gridModel);
-    verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setSectionsClickable(false);
+    verticalHeader()->setHighlightSections(false);
+    verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    verticalHeader()->setFixedWidth(40);
+    setCornerButtonEnabled(false);
+    if (auto* corner = findChild<QAbstractButton*>())
+        corner->installEventFilter(this);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
@@ -30,6 +39,41 @@ void VerificationGrid::setRowCount(int count)
 void VerificationGrid::setColumnCount(int count)
 {
     gridModel->setColumns(count);
+    // Column 0 is shown by the rows' header instead.
+    if (count > 0)
+        setColumnHidden(0, true);
+}
+
+void VerificationGrid::setColumnWidthPx(int column, int pixels)
+{
+    if (column == 0)
+        verticalHeader()->setFixedWidth(pixels);
+    else
+        setColumnWidth(column, pixels);
+}
+
+int VerificationGrid::columnWidthPx(int column) const
+{
+    return column == 0 ? verticalHeader()->width() : columnWidth(column);
+}
+
+bool VerificationGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    // The corner above the number column carries that column's title, drawn as a header.
+    if (event->type() == QEvent::Paint && watched == findChild<QAbstractButton*>()) {
+        auto* corner = static_cast<QWidget*>(watched);
+        QStylePainter painter(corner);
+        QStyleOptionHeader option;
+        option.initFrom(corner);
+        option.state |= QStyle::State_Enabled; // the corner selects nothing, yet its title reads as normal
+        option.rect = corner->rect();
+        option.text = gridModel->text(0, 0);
+        option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        painter.drawControl(QStyle::CE_Header, option);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 int VerificationGrid::appendRow()
@@ -63,7 +107,7 @@ void VerificationGrid::setDefaultColumnWidth(int pixels)
     horizontalHeader()->setMinimumSectionSize(qMin(pixels, horizontalHeader()->minimumSectionSize()));
     horizontalHeader()->setDefaultSectionSize(pixels);
     for (int c = 0; c < columnCount(); ++c)
-        setColumnWidth(c, pixels);
+        setColumnWidthPx(c, pixels);
 }
 
 int VerificationGrid::currentRow() const

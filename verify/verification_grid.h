@@ -1,6 +1,8 @@
 #pragma once
 // The verification grid: one row per listed file, row 0 holding the column titles. The
-// operations count that header row as row 0, as every pass over the grid expects.
+// operations count that header row as row 0, as every pass over the grid expects. Column 0
+// (the number) is fixed: it is drawn as the rows' header and stays put when the grid
+// scrolls sideways, with its title in the corner.
 #include <QTableView>
 #include <cstdint>
 
@@ -26,7 +28,8 @@ public:
     // 1 left, 2 centre, 3 right; text is vertically centred on one line.
     void setCellAlignment(int firstRow, int firstColumn, int lastRow, int lastColumn, int mode);
     int cellAlignment(int row, int column) const { return gridModel->alignment(row, column); }
-    void setColumnWidthPx(int column, int pixels) { setColumnWidth(column, pixels); }
+    void setColumnWidthPx(int column, int pixels);
+    int columnWidthPx(int column) const;
     void setDefaultRowHeight(int pixels);
     void setDefaultColumnWidth(int pixels);
     // Row of the current cell: -1 when there is none.
@@ -47,6 +50,7 @@ signals:
     void rightButtonPressed(const QPoint& screenPos);
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

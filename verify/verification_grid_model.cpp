@@ -1,7 +1,5 @@
 #include "verify/verification_grid_model.h"
 
-#include <QApplication>
-#include <QPalette>
 
 namespace {
 constexpr std::uint32_t noColour = 0xFF000000u;
@@ -71,11 +69,6 @@ QVariant VerificationGridModel::data(const QModelIndex& index, int role) const
         return {};
     case Qt::TextAlignmentRole:
         return int(toQt(row->aligns[c]));
-    case Qt::BackgroundRole:
-        // The number column is fixed and drawn like the header.
-        if (c == 0)
-            return QApplication::palette().button();
-        return {};
     default:
         return {};
     }
@@ -83,7 +76,20 @@ QVariant VerificationGridModel::data(const QModelIndex& index, int role) const
 
 QVariant VerificationGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation != Qt::Horizontal || section < 0 || section >= columns)
+    if (orientation == Qt::Vertical) {
+        // The number column is shown as the rows' header, fixed at the left edge.
+        const Row* row = rowAt(section + 1);
+        if (!row || columns == 0)
+            return {};
+        if (role == Qt::DisplayRole)
+            return row->texts[0];
+        if (role == Qt::TextAlignmentRole)
+            return int(toQt(row->aligns[0]));
+        if (role == Qt::ForegroundRole && row->colours[0] != noColour)
+            return colourFromBgr(row->colours[0]);
+        return {};
+    }
+    if (section < 0 || section >= columns)
         return {};
     if (role == Qt::DisplayRole)
         return titles[section];
@@ -101,12 +107,15 @@ Qt::ItemFlags VerificationGridModel::flags(const QModelIndex& index) const
 
 void VerificationGridModel::clearRows()
 {
-    beginResetModel();
-    rows.clear();
+    // Rows are removed, not the model reset, so the view keeps its column widths.
     pending.clear();
+    if (!rows.empty()) {
+        beginRemoveRows({}, 0, int(rows.size()) - 1);
+        rows.clear();
+        endRemoveRows();
+    }
     emptyStatus = 0;
     ++rowsGeneration;
-    endResetModel();
 }
 
 void VerificationGridModel::setColumns(int count)
@@ -204,6 +213,8 @@ void VerificationGridModel::setText(int gridRow, int column, const QString& text
     if (gridRow - 1 < int(rows.size())) {
         const QModelIndex cell = index(gridRow - 1, column);
         emit dataChanged(cell, cell, {Qt::DisplayRole});
+        if (column == 0)
+            emit headerDataChanged(Qt::Vertical, gridRow - 1, gridRow - 1);
     }
 }
 

@@ -1,4 +1,6 @@
 // The grid's operations as the verification page relies on them.
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTest>
 
 #include "verify/folder_loading.h"
@@ -29,7 +31,7 @@ TEST_F(VerificationGridTest, ResetLeavesTheTitlesWithTheirWidthsAndAlignment)
     for (int c = 0; c < 8; ++c) {
         const auto& [title, width, align] = columns[c];
         EXPECT_EQ(g->cellText(0, c), QString::fromUtf8(title));
-        EXPECT_EQ(g->columnWidth(c), width);
+        EXPECT_EQ(g->columnWidthPx(c), width);
         EXPECT_EQ(g->cellAlignment(0, c), align);
     }
     EXPECT_EQ(g->currentRow(), -1);
@@ -114,4 +116,19 @@ TEST_F(VerificationGridTest, RightButtonIsReportedWithItsScreenPosition)
     const QPoint at = grid()->visualRect(grid()->model()->index(0, 1)).center();
     QTest::mousePress(grid()->viewport(), Qt::RightButton, {}, at);
     EXPECT_EQ(reported, grid()->viewport()->mapToGlobal(at));
+}
+
+TEST_F(VerificationGridTest, NumberColumnStaysInPlaceWhenScrolledSideways)
+{
+    fill(3);
+    window->show();
+    QHeaderView* numbers = grid()->verticalHeader();
+    const QRect before = numbers->geometry();
+    grid()->horizontalScrollBar()->setValue(grid()->horizontalScrollBar()->maximum());
+    ASSERT_GT(grid()->horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(numbers->isVisible());
+    EXPECT_EQ(numbers->geometry(), before);
+    EXPECT_EQ(numbers->width(), 40);
+    EXPECT_EQ(grid()->model()->headerData(2, Qt::Vertical, Qt::DisplayRole).toString(), QStringLiteral("3"));
+    EXPECT_EQ(grid()->cellText(3, 0), QStringLiteral("3"));
 }
