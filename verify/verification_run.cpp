@@ -42,6 +42,20 @@ struct Limit {
     int height;
 };
 
+// The pending rows normally form the block 1..pending, so the row to hand over is the one
+// numbered like the count. A row finished after "清除验证" emptied it mid-run breaks the
+// block; handing over the row at the count would then post a finished row again and again
+// and the run would never end, so the last row still pending goes instead.
+int nextRowToHandOver(const VerificationGrid& grid, int pending)
+{
+    if (grid.cellText(pending, 3).isEmpty())
+        return pending;
+    for (int r = grid.rowCount() - 1; r >= 1; --r)
+        if (grid.cellText(r, 3).isEmpty())
+            return r;
+    return pending;
+}
+
 // The window went while the run was under way: drop what is queued, let the running
 // tasks end (they write nothing now) while messages still pass, and leave.
 void windDown()
@@ -162,15 +176,16 @@ void onVerifyClicked(MainWindow& window)
             return windDown();
         pending = countPendingRows(*grid);
         if (gPool->getIdleThreadCount() > 0 && pending > 0) {
-            const QString path = grid->cellText(pending, 1);
-            const QString name = grid->cellText(pending, 2);
+            const int row = nextRowToHandOver(*grid, pending);
+            const QString path = grid->cellText(row, 1);
+            const QString name = grid->cellText(row, 2);
             const std::int32_t number = parcel::open();
             parcel::writeText(number, path);
             parcel::writeText(number, name);
             parcel::setGeneration(number, grid->generation());
-            if (gPool->post(verifyRow, pending, number)) {
-                grid->setCellText(pending, 3, QStringLiteral("正在执行"));
-                grid->setCellText(pending, 7, currentStamp());
+            if (gPool->post(verifyRow, row, number)) {
+                grid->setCellText(row, 3, QStringLiteral("正在执行"));
+                grid->setCellText(row, 7, currentStamp());
             } else {
                 parcel::close(number); // never handed over: nobody else will release it
             }

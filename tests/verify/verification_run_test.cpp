@@ -336,3 +336,25 @@ TEST_F(VerificationRunTest, OutcomesOfAFolderChosenAwayFromAreDropped)
         EXPECT_FALSE(grid()->cellColour(r, 6).isValid()) << r;
     }
 }
+
+TEST_F(VerificationRunTest, PendingRowsOutOfOrderStillAllGetVerifiedAndTheRunEnds)
+{
+    // A row finished late after "清除验证" leaves the pending rows with a gap; here row 2
+    // reads "已完成" while rows 1, 3 and 4 wait.
+    for (int i = 0; i < 4; ++i)
+        picture(QStringLiteral("p%1.jpg").arg(i), 10, 10);
+    choose();
+    grid()->setCellText(2, 3, QStringLiteral("已完成"));
+    QList<int> order;
+    onHandOver([&order](int row) { order << row; });
+    // Should the run never end, closing the window winds it down and the checks below fail.
+    QTimer::singleShot(20000, window.get(), [this] { window->close(); });
+    verify();
+    // Row 3 (numbered like the count, and pending) first; then the count points at the
+    // finished row 2, so the last pending row, 4, goes; then row 1.
+    EXPECT_EQ(order, (QList<int>{3, 4, 1}));
+    for (int r : {1, 3, 4})
+        EXPECT_EQ(grid()->cellText(r, 6), QStringLiteral("分辨率正常")) << r;
+    EXPECT_TRUE(grid()->cellText(2, 6).isEmpty());
+    EXPECT_FALSE(windowClosing());
+}
