@@ -73,6 +73,7 @@ void onMainWindowCreated(MainWindow& window)
 
 void onMainWindowDestroying(MainWindow&)
 {
+    // The crop stage removes its sprite here once the stage holds one.
 }
 
 int runApplication(int argc, char** argv)
