@@ -3,24 +3,27 @@
 #include <QAction>
 #include <QMenu>
 
+namespace {
+QString nextAnswer(std::deque<QString>& answers)
+{
+    if (answers.empty())
+        return {};
+    QString answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+} // namespace
+
 QString ScriptedDialogs::chooseFolder(QWidget*, const QString& title)
 {
     script->log.folderTitles << title;
-    if (script->folders.empty())
-        return {};
-    QString answer = script->folders.front();
-    script->folders.pop_front();
-    return answer;
+    return nextAnswer(script->folders);
 }
 
 QString ScriptedDialogs::chooseOpenFile(QWidget*, const QString& filter)
 {
     script->log.fileFilters << filter;
-    if (script->files.empty())
-        return {};
-    QString answer = script->files.front();
-    script->files.pop_front();
-    return answer;
+    return nextAnswer(script->files);
 }
 
 void ScriptedDialogs::message(QWidget*, const QString& text)
@@ -38,10 +41,7 @@ QAction* ScriptedDialogs::popUpMenu(QMenu* menu, const QPoint&)
         if (action->isEnabled())
             enabled << action->text();
     script->log.enabledItemsShown << enabled;
-    if (script->menuChoices.empty())
-        return nullptr;
-    const QString choice = script->menuChoices.front();
-    script->menuChoices.pop_front();
+    const QString choice = nextAnswer(script->menuChoices);
     for (QAction* action : menu->actions())
         if (action->text() == choice && action->isEnabled())
             return action;
