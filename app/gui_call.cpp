@@ -11,6 +11,10 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
 namespace {
 std::atomic<bool> closing{false};
 
@@ -128,6 +132,21 @@ bool runOnGui(const std::function<void()>& fn)
     return true;
 }
 
+namespace {
+// A job's driver sleeps 1 ms between posts, so the kernel's default timer slack (50 µs)
+// would stretch every pass by a twentieth; the GUI thread asks for exact wake-ups.
+void tightenTimerSlack()
+{
+#ifdef __linux__
+    thread_local bool tightened = false;
+    if (!tightened) {
+        prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+        tightened = true;
+    }
+#endif
+}
+} // namespace
+
 void sleepServingGuiCalls(int milliseconds)
 {
     if (!onGuiThread()) {
@@ -137,6 +156,7 @@ void sleepServingGuiCalls(int milliseconds)
             std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
         return;
     }
+    tightenTimerSlack();
     if (milliseconds <= 0)
         std::this_thread::yield();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, milliseconds));

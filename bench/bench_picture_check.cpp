@@ -120,8 +120,10 @@ int main(int argc, char** argv)
     const std::vector<QString> photos = writePhotoSet(photosDir.path(), QStringLiteral("photo-"), 1000, 1600, 1200, 6, 10);
     const std::vector<QString> noisy = writePhotoSet(noisyDir.path(), QStringLiteral("noisy-"), 12, 4000, 3000, 40, 12);
 
-    std::printf("picture check on %d threads, best of 2 rounds\n", threads);
-    report("1000 photos 1600x1200", measure(window, photosDir.path(), photos, threads, 2));
-    report("12 noisy photos 4000x3000", measure(window, noisyDir.path(), noisy, threads, 2));
+    // Best of several rounds: the small noisy set takes a fraction of a second a round, so a
+    // single stall of the machine would otherwise decide its figure.
+    std::printf("picture check on %d threads, best of 3 rounds (photos) and 9 rounds (noisy)\n", threads);
+    report("1000 photos 1600x1200", measure(window, photosDir.path(), photos, threads, 3));
+    report("12 noisy photos 4000x3000", measure(window, noisyDir.path(), noisy, threads, 9));
     return 0;
 }

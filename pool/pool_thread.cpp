@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <climits>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -13,6 +14,18 @@ void* threadMain(void* argument)
     (*body)();
     delete body;
     return nullptr;
+}
+
+// Workers run a little below the thread that owns the pool. A job's driver on the GUI
+// thread wakes every millisecond to post the next task; with every core busy decoding, it
+// would otherwise queue behind the workers it feeds, and the window would answer late.
+// On Linux this call sets the calling thread's niceness alone.
+void runBelowOwner()
+{
+#ifdef __linux__
+    const int current = getpriority(PRIO_PROCESS, 0);
+    setpriority(PRIO_PROCESS, 0, current + 5);
+#endif
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -51,6 +64,11 @@ static bool createThread(ThreadRole role, std::size_t stackBytes, std::function<
         const std::size_t minimum = PoolThread::minimumStackSize();
         ok = pthread_attr_setstacksize(&attributes, stackBytes < minimum ? minimum : stackBytes) == 0;
     }
+    if (role == ThreadRole::Worker)
+        body = [inner = std::move(body)] {
+            runBelowOwner();
+            inner();
+        };
     auto* owned = new std::function<void()>(std::move(body));
     if (ok)
         ok = pthread_create(&handle, &attributes, threadMain, owned) == 0;
