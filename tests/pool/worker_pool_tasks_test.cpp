@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sys/resource.h>
 
 using namespace poolTest;
 using std::nullopt;
@@ -255,4 +256,22 @@ TEST_F(PoolTest, AQuitPacketEndsItsWorkerAndTheLastOneStopsThePool)
     ASSERT_TRUE(pool.post(noteTask));
     ASSERT_TRUE(pool.stop(WorkerPool::FinishWait));
     EXPECT_EQ(record().finished.load(), 1);
+}
+
+namespace {
+std::atomic<int> taskNiceness{-100};
+void noteNiceness(std::int32_t, std::int32_t)
+{
+    taskNiceness = getpriority(PRIO_PROCESS, 0);
+}
+} // namespace
+
+TEST_F(PoolTest, WorkersRunBelowTheThreadThatStartedThePool)
+{
+    const int owner = getpriority(PRIO_PROCESS, 0);
+    ASSERT_TRUE(pool.start(1, 1));
+    ASSERT_TRUE(pool.post(noteNiceness));
+    ASSERT_TRUE(pool.stop(WorkerPool::FinishWait));
+    EXPECT_EQ(taskNiceness.load(), std::min(owner + 5, 19));
+    EXPECT_EQ(getpriority(PRIO_PROCESS, 0), owner) << "the owner keeps its own priority";
 }
