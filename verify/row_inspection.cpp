@@ -55,9 +55,8 @@ void onGridCurrentCellChanged(MainWindow& window)
 void showRowPicture(MainWindow& window, const QString& path, const QString& name)
 {
     const QImage picture = decodePictureForDisplay(path);
-    ReadBuffer buffer;
-    const PictureFacts facts = examinePictureFile(path, buffer);
-    const QString resolution = QString::number(facts.width) + QLatin1Char('*') + QString::number(facts.height);
+    const QSize measured = probePictureFile(path);
+    const QString resolution = QString::number(measured.width()) + QLatin1Char('*') + QString::number(measured.height());
     auto* canvas = window.control<Canvas>(QStringLiteral("画板1"));
     auto* caption = window.control<QLabel>(QStringLiteral("标签_标识"));
     auto* size = window.control<QLabel>(QStringLiteral("标签_分辨率"));

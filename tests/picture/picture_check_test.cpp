@@ -40,6 +40,8 @@ TEST_F(PictureCheck, everyFixtureGetsItsVerdictAndSize)
         const PictureFacts facts = examinePictureFile(path(f.name), buffer);
         EXPECT_STREQ(verdictName(facts.verdict), verdictName(f.verdict)) << f.name.toStdString();
         EXPECT_EQ(QSize(facts.width, facts.height), f.probed) << f.name.toStdString();
+        // Measuring alone, from the header, gives the same figures.
+        EXPECT_EQ(probePictureFile(path(f.name)), f.probed) << f.name.toStdString();
     }
 }
 

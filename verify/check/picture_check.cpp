@@ -58,25 +58,30 @@ PictureVerdict judge(const PictureBytes& bytes, const QByteArray& head, QIODevic
     return decodeFrom(device).isNull() ? refusal(measured) : PictureVerdict::Picture;
 }
 
+// The probe's figures for an opened file, from its first bytes and its header alone;
+// `head` receives the first bytes. The device is left at its start.
+QSize measureFile(const files::ReadFile& file, QIODevice* device, QByteArray& head)
+{
+    head = QByteArray(std::min(headBytes, file.size()), Qt::Uninitialized);
+    head.resize(std::max<qint64>(file.readAt(0, head.data(), head.size()), 0));
+    const qsizetype zero = head.indexOf('\0');
+    if (zero > 0 && files::pathExists(files::nameFromBytes(head.left(zero))))
+        return probeImageSize(head);
+    QImageReader reader(device);
+    reader.setDecideFormatFromContent(true);
+    const QSize size = reader.size();
+    device->seek(0);
+    return size.isValid() && size.width() > 0 && size.height() > 0 ? size : QSize(0, 0);
+}
+
 // A file too large to read whole: measured and judged from the file, in pieces.
 PictureFacts examineStreamed(const files::ReadFile& file)
 {
     std::unique_ptr<QIODevice> device = file.device();
     if (!device)
         return {PictureVerdict::NoPicture, 0, 0};
-    QByteArray head(std::min(headBytes, file.size()), Qt::Uninitialized);
-    head.resize(std::max<qint64>(file.readAt(0, head.data(), head.size()), 0));
-    QSize size(0, 0);
-    const qsizetype zero = head.indexOf('\0');
-    if (zero > 0 && files::pathExists(files::nameFromBytes(head.left(zero)))) {
-        size = probeImageSize(head);
-    } else {
-        QImageReader reader(device.get());
-        reader.setDecideFormatFromContent(true);
-        if (reader.size().isValid())
-            size = reader.size();
-        device->seek(0);
-    }
+    QByteArray head;
+    const QSize size = measureFile(file, device.get(), head);
     const PictureVerdict verdict = judge(PictureBytes{nullptr, &file}, head, device.get(), size);
     return {verdict, size.width(), size.height()};
 }
@@ -113,4 +118,16 @@ QImage decodePictureForDisplay(const QString& path)
         return {};
     std::unique_ptr<QIODevice> device = file.device();
     return device ? decodeFrom(device.get()) : QImage();
+}
+
+QSize probePictureFile(const QString& path)
+{
+    files::ReadFile file;
+    if (!file.open(path))
+        return {0, 0};
+    std::unique_ptr<QIODevice> device = file.device();
+    if (!device)
+        return {0, 0};
+    QByteArray head;
+    return measureFile(file, device.get(), head);
 }

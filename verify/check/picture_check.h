@@ -19,5 +19,9 @@ struct PictureFacts {
 // A FIFO, a folder, a missing or unreadable file is NoPicture with (0, 0), at once.
 PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer);
 
+// The probe's width and height for a file, read from its first bytes and header only;
+// (0, 0) when it cannot measure.
+QSize probePictureFile(const QString& path);
+
 // Full decode for showing a file on screen; a null image when it is no picture.
 QImage decodePictureForDisplay(const QString& path);
