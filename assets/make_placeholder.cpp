@@ -28,24 +28,21 @@ int main(int argc, char** argv)
     p.setBrush(QColor(255, 208, 64));
     p.drawEllipse(QPointF(520, 160), 56, 56);
 
-    QPainterPath far;
-    far.moveTo(60, 430);
+    // Each range of hills: its ridge as drawn, closed along the frame's bottom edge.
+    auto hills = [&p](QPainterPath ridge, const QColor& colour) {
+        ridge.lineTo(673, 537);
+        ridge.lineTo(60, 537);
+        ridge.closeSubpath();
+        p.setBrush(colour);
+        p.drawPath(ridge);
+    };
+    QPainterPath far(QPointF(60, 430));
     far.cubicTo(200, 300, 330, 320, 430, 400);
     far.cubicTo(520, 350, 610, 330, 673, 380);
-    far.lineTo(673, 537);
-    far.lineTo(60, 537);
-    far.closeSubpath();
-    p.setBrush(QColor(96, 170, 80));
-    p.drawPath(far);
-
-    QPainterPath near;
-    near.moveTo(60, 480);
+    hills(far, QColor(96, 170, 80));
+    QPainterPath near(QPointF(60, 480));
     near.cubicTo(220, 400, 420, 430, 673, 470);
-    near.lineTo(673, 537);
-    near.lineTo(60, 537);
-    near.closeSubpath();
-    p.setBrush(QColor(56, 128, 52));
-    p.drawPath(near);
+    hills(near, QColor(56, 128, 52));
     p.end();
 
     return image.save(QString::fromLocal8Bit(argv[1]), "PNG") ? 0 : 1;
