@@ -9,7 +9,7 @@
 #include <QPushButton>
 
 #include "app/globals.h"
-#include "app/image_probe.h"
+#include "base/image_probe.h"
 #include "app/main_window.h"
 #include "app/tab_control.h"
 #include "verify/folder_loading.h"

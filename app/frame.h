@@ -3,7 +3,7 @@
 // and shutdown.
 #include <memory>
 
-#include "app/dialogs.h"
+#include "base/dialogs.h"
 
 class MainWindow;
 

@@ -3,6 +3,7 @@
 #include "pool/section_lock.h"
 #include "pool/system_tools.h"
 #include "pool/worker_pool.h"
+#include "base/waits.h"
 
 WorkerPool* gPool = nullptr;
 SystemTools* gTools = nullptr;
@@ -20,7 +21,7 @@ int gZoom = 0;
 
 void constructGlobals()
 {
-    gPool = new WorkerPool;
+    gPool = new WorkerPool(pumpEvents);
     gTools = new SystemTools;
     gLock = new SectionLock;
 }

@@ -13,9 +13,9 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "app/canvas.h"
-#include "app/gui_call.h"
-#include "app/integer_input.h"
+#include "base/canvas.h"
+#include "base/gui_call.h"
+#include "base/integer_input.h"
 #include "app/tab_control.h"
 #include "verify/verification_grid.h"
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/dialogs.h"
+#include "base/dialogs.h"
 
 class QMenu;
 class TabControl;

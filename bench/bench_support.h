@@ -6,7 +6,7 @@
 #include <chrono>
 #include <deque>
 
-#include "app/dialogs.h"
+#include "base/dialogs.h"
 
 // Answers the folder browser from a list; says nothing else.
 class BenchDialogs : public Dialogs {

@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/files.h"
+#include "base/files.h"
 
 inline QImage photoLike(int width, int height, unsigned seed, int noiseAmplitude)
 {

@@ -9,7 +9,7 @@
 
 #include "app/frame.h"
 #include "app/globals.h"
-#include "app/image_probe.h"
+#include "base/image_probe.h"
 #include "app/main_window.h"
 #include "bench_support.h"
 #include "verify/verification_grid.h"

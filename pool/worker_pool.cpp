@@ -1,7 +1,5 @@
 #include "pool/worker_pool.h"
 
-#include "app/waits.h"
-
 #include <algorithm>
 
 namespace {
@@ -11,15 +9,15 @@ constexpr std::int32_t quitArgument = -1;
 constexpr int sliceMs = 20;
 constexpr int managerStack = 8192;
 constexpr int failureRunLimit = 5;
-
-void pumpIf(bool pump)
-{
-    if (pump)
-        pumpEvents();
-}
 } // namespace
 
-WorkerPool::WorkerPool() = default;
+WorkerPool::WorkerPool(MessagePass messagePass) : messagePass_(messagePass) {}
+
+void WorkerPool::passMessages() const
+{
+    if (messagePass_)
+        messagePass_();
+}
 
 WorkerPool::~WorkerPool()
 {
@@ -29,7 +27,7 @@ WorkerPool::~WorkerPool()
     // thread can finish.
     runTasks_.store(0);
     while (!tally_.waitForNone(sliceMs))
-        pumpEvents();
+        passMessages();
     managerThread_.join();
 }
 
@@ -54,7 +52,8 @@ bool WorkerPool::start(std::optional<int> initialThreads, std::optional<int> max
     // waiting for, may still be on its way out; it must be gone before this cycle's
     // queue and events exist, or it would take part in the new cycle.
     while (!tally_.waitForNone(sliceMs))
-        pumpIf(pump);
+        if (pump)
+            passMessages();
     managerThread_.join();
 
     port_.open();
@@ -91,13 +90,15 @@ bool WorkerPool::start(std::optional<int> initialThreads, std::optional<int> max
         } else if (++failureRun >= failureRunLimit) {
             break;
         }
-        pumpIf(pump);
+        if (pump)
+            passMessages();
     }
 
     if (started > 0) {
         const int limit = 2 * started + 1000;
         while (threadEvent_.wait(limit) == WaitResult::Signalled && threadCount_.load() < started)
-            pumpIf(pump);
+            if (pump)
+                passMessages();
     }
 
     if (threadCount_.load() != 0) {
@@ -224,7 +225,8 @@ void WorkerPool::waitForManager(bool pump, int slices)
     for (int i = 1; managerDone_.wait(sliceMs) == WaitResult::TimedOut; ++i) {
         if (slices >= 0 && i >= slices)
             break;
-        pumpIf(pump);
+        if (pump)
+            passMessages();
     }
     // A manager not done yet is left to end by itself; the thread tally still counts it,
     // so the next start and the destructor wait for it.
@@ -266,7 +268,7 @@ bool WorkerPool::stop(std::optional<int> mode, std::optional<int> timeoutMs, std
     for (int i = 1; i <= workers; ++i) {
         port_.post(quit);
         if (pump && i % 100 == 0)
-            pumpEvents();
+            passMessages();
     }
 
     if (stopMode == DiscardNoWait || stopMode == FinishNoWait)
@@ -278,7 +280,7 @@ bool WorkerPool::stop(std::optional<int> mode, std::optional<int> timeoutMs, std
             if (limit > 0 && counterMs() - begin > limit)
                 return false;
             threadEvent_.wait(sliceMs);
-            pumpEvents();
+            passMessages();
         } else if (limit > 0) {
             if (threadEvent_.wait(limit) == WaitResult::TimedOut && state_.load() == Stopping)
                 return false;
@@ -344,7 +346,7 @@ bool WorkerPool::waitForProgress(std::optional<int> timeoutMs, std::optional<int
     const bool limited = timeoutMs && *timeoutMs != -1;
     const std::int64_t begin = counterMs();
     for (;;) {
-        pumpEvents();
+        passMessages();
         const WaitResult result = progressEvent_.wait(sliceMs);
         if (limited && counterMs() - begin > *timeoutMs)
             return false;

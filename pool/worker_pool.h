@@ -13,13 +13,16 @@
 #include <optional>
 
 using TaskRoutine = void (*)(std::int32_t arg1, std::int32_t arg2);
+// Lets the owner's window messages through once; whoever runs the message loop hands it
+// to the pool, which calls it while it waits with message processing asked for.
+using MessagePass = void (*)();
 
 class WorkerPool {
 public:
     enum State { Stopped = 0, Running = 1, Starting = 2, Stopping = 3 };
     enum StopMode { DiscardWait = 0, FinishWait = 1, DiscardNoWait = 2, FinishNoWait = 3 };
 
-    WorkerPool();
+    explicit WorkerPool(MessagePass messagePass = nullptr);
     // Stops without waiting (DiscardNoWait), then waits until the last pool thread has
     // left, so that no task outlives the pool or the objects destroyed after it.
     virtual ~WorkerPool();
@@ -68,6 +71,9 @@ private:
     bool launchWorker(std::int32_t threadParam, int stackBytes);
     void closeCycle();
     void waitForManager(bool pump, int slices);
+    void passMessages() const;
+
+    const MessagePass messagePass_;
 
     std::atomic<int> state_{Stopped};
     CompletionQueue port_;

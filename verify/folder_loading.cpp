@@ -4,7 +4,7 @@
 
 #include "app/globals.h"
 #include "app/main_window.h"
-#include "verify/folder_walk.h"
+#include "base/folder_walk.h"
 #include "verify/verification_grid.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "app/canvas.h"
-#include "app/files.h"
+#include "base/canvas.h"
+#include "base/files.h"
 #include "app/main_window.h"
 #include "verify/check/picture_check.h"
 #include "verify/verification_grid.h"

@@ -5,10 +5,10 @@
 #include <QMenu>
 #include <QStandardPaths>
 
-#include "app/files.h"
+#include "base/files.h"
 #include "app/main_window.h"
-#include "app/text_bytes.h"
-#include "app/waits.h"
+#include "base/text_bytes.h"
+#include "base/waits.h"
 #include "verify/verification_grid.h"
 
 QString desktopFolder()

@@ -6,15 +6,15 @@
 #include <QPointer>
 
 #include "app/globals.h"
-#include "app/gui_call.h"
-#include "app/integer_input.h"
+#include "base/gui_call.h"
+#include "base/integer_input.h"
 #include "app/main_window.h"
-#include "app/run_guard.h"
-#include "app/waits.h"
+#include "base/run_guard.h"
+#include "base/waits.h"
 #include "pool/section_lock.h"
 #include "pool/system_tools.h"
 #include "pool/worker_pool.h"
-#include "verify/task_parcel.h"
+#include "base/task_parcel.h"
 #include "verify/verification_grid.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-#include "app/gui_call.h"
+#include "base/gui_call.h"
 
 namespace {
 // Polls `done` from the GUI thread, sleeping between polls without passing messages.

@@ -2,7 +2,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "app/integer_input.h"
+#include "base/integer_input.h"
 #include "window_fixture.h"
 
 class IntegerInputTest : public WindowFixture {};

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
-#include "app/waits.h"
+#include "base/waits.h"
 
 TEST(CurrentStamp, PadsAllButTheYear)
 {

@@ -1,5 +1,5 @@
 // The file layer: lossless names, regular files only, capped reads, attributes, fault seam.
-#include "app/files.h"
+#include "base/files.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The probe: width and height from a file's bytes, or from the file the bytes name.
-#include "app/files.h"
-#include "app/image_probe.h"
+#include "base/files.h"
+#include "base/image_probe.h"
 #include "picture_fixtures.h"
 
 #include <QImageReader>

@@ -1,7 +1,7 @@
 // The verification's judgment of files: the fixture table, and files that must neither be
 // read whole nor block a worker.
-#include "app/files.h"
-#include "app/image_probe.h"
+#include "base/files.h"
+#include "base/image_probe.h"
 #include "picture_fixtures.h"
 
 #include <QTemporaryDir>

@@ -2,6 +2,7 @@
 // Shared by the pool's tests: polls with a deadline, a gate that holds tasks, a record of
 // what the tasks did, and a scripted failure of thread creation.
 #include "pool/pool_thread.h"
+#include "base/waits.h"
 #include "pool/worker_pool.h"
 
 #include <atomic>
@@ -182,7 +183,7 @@ protected:
         return pollUntil([this, workers] { return pool.getBusyThreadCount() == workers; });
     }
 
-    WorkerPool pool;
+    WorkerPool pool{pumpEvents};
 };
 
 } // namespace poolTest

@@ -1,6 +1,6 @@
 // The pool's settings: how start resolves its arguments, the setters, a second start, and
 // what start does when threads cannot be created.
-#include "app/waits.h"
+#include "base/waits.h"
 #include "pool_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Ending a cycle: the four stop modes, the time limit, repeated cycles on one pool, and
 // destroying a pool that still has work.
-#include "app/waits.h"
+#include "base/waits.h"
 #include "pool_test_support.h"
 
 #include <dirent.h>
@@ -172,7 +172,7 @@ TEST_F(PoolTest, ManyCyclesOnOnePoolLeaveNoThreadsOrDescriptorsBehind)
 
 TEST_F(PoolTest, DestroyingAPoolDropsQueuedTasksAndOutlivesNoneOfItsWorkers)
 {
-    auto* doomed = new WorkerPool;
+    auto* doomed = new WorkerPool(pumpEvents);
     ASSERT_TRUE(doomed->start(2, 2));
     record().gate.close();
     for (int i = 0; i < 7; ++i)
@@ -197,7 +197,7 @@ TEST_F(PoolTest, DestroyingAnIdleOrNeverStartedPoolIsQuick)
 {
     { WorkerPool neverStarted; }
     {
-        WorkerPool running;
+        WorkerPool running{pumpEvents};
         ASSERT_TRUE(running.start(3, 3));
         ASSERT_TRUE(running.post(noteTask));
         ASSERT_TRUE(pollUntil([] { return record().finished.load() == 1; }));

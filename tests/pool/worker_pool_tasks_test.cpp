@@ -1,6 +1,6 @@
 // Tasks on the pool: posting, growth under load one worker at a time, retirement of added
 // workers, the run gate and the waits on it and on progress.
-#include "app/waits.h"
+#include "base/waits.h"
 #include "pool_test_support.h"
 
 #include <gtest/gtest.h>

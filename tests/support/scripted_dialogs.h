@@ -5,7 +5,7 @@
 #include <deque>
 #include <functional>
 
-#include "app/dialogs.h"
+#include "base/dialogs.h"
 
 class ScriptedDialogs : public Dialogs {
 public:

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/files.h"
-#include "verify/folder_walk.h"
+#include "base/files.h"
+#include "base/folder_walk.h"
 #include "verify/verification_grid.h"
 #include "window_fixture.h"
 

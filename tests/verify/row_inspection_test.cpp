@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/canvas.h"
-#include "app/files.h"
+#include "base/canvas.h"
+#include "base/files.h"
 #include "verify/row_inspection.h"
 #include "verify/verification_grid.h"
 #include "window_fixture.h"

@@ -6,8 +6,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/files.h"
-#include "app/text_bytes.h"
+#include "base/files.h"
+#include "base/text_bytes.h"
 #include "picture_fixtures.h"
 #include "verify/verification_exports.h"
 #include "verify/verification_grid.h"

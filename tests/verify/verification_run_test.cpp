@@ -12,10 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/files.h"
-#include "app/gui_call.h"
+#include "base/files.h"
+#include "base/gui_call.h"
 #include "pool/worker_pool.h"
-#include "verify/task_parcel.h"
+#include "base/task_parcel.h"
 #include "verify/verification_grid.h"
 #include "verify/verification_run.h"
 #include "window_fixture.h"

@@ -1,6 +1,6 @@
 #include "verify/check/jpeg_check.h"
 
-#include "app/files.h"
+#include "base/files.h"
 
 #include <QImageReader>
 

@@ -1,7 +1,7 @@
 #include "verify/check/picture_check.h"
 
-#include "app/files.h"
-#include "app/image_probe.h"
+#include "base/files.h"
+#include "base/image_probe.h"
 #include "verify/check/bmp_check.h"
 #include "verify/check/gif_check.h"
 #include "verify/check/jpeg_check.h"

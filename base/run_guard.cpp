@@ -1,4 +1,4 @@
-#include "app/run_guard.h"
+#include "base/run_guard.h"
 
 namespace {
 bool running = false;

@@ -1,4 +1,4 @@
-#include "app/gui_call.h"
+#include "base/gui_call.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "app/canvas.h"
+#include "base/canvas.h"
 
 #include <QPainter>
 

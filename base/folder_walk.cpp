@@ -1,6 +1,6 @@
-#include "verify/folder_walk.h"
+#include "base/folder_walk.h"
 
-#include "app/files.h"
+#include "base/files.h"
 
 void walkFolder(QString& folder, const FolderVisitor& visitor)
 {

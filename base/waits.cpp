@@ -1,6 +1,6 @@
-#include "app/waits.h"
+#include "base/waits.h"
 
-#include "app/gui_call.h"
+#include "base/gui_call.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,10 +1,10 @@
-#include "verify/task_parcel.h"
+#include "base/task_parcel.h"
 
 #include <QByteArray>
 #include <mutex>
 #include <unordered_map>
 
-#include "app/files.h"
+#include "base/files.h"
 
 namespace parcel {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/integer_input.h"
+#include "base/integer_input.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>

@@ -1,6 +1,6 @@
-#include "app/image_probe.h"
+#include "base/image_probe.h"
 
-#include "app/files.h"
+#include "base/files.h"
 
 #include <QBuffer>
 #include <QImageReader>
