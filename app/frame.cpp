@@ -1,22 +1,16 @@
 #include "app/frame.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include "app/globals.h"
 #include "base/image_probe.h"
 #include "app/main_window.h"
 #include "app/tab_control.h"
 #include "verify/folder_loading.h"
-#include "verify/row_inspection.h"
-#include "verify/verification_exports.h"
-#include "verify/verification_run.h"
-#include "verify/verification_grid.h"
+#include "verify/verification_page.h"
 
 namespace {
 // The run directory as the window shows it: the executable's folder, no trailing "/".
@@ -28,23 +22,12 @@ QString runDirectory()
     return dir;
 }
 
-void bindHandlers(MainWindow& window)
+// Each page finds its controls and binds its own handlers; the frame only builds them.
+void buildPages(MainWindow& window)
 {
-    MainWindow* w = &window;
-    QObject::connect(w->control<QPushButton>(QStringLiteral("按钮_选择")), &QPushButton::clicked, w,
-                     [w] { onChooseFolderClicked(*w); });
-    QObject::connect(w->control<QPushButton>(QStringLiteral("按钮_验证图片")), &QPushButton::clicked, w,
-                     [w] { onVerifyClicked(*w); });
-    QObject::connect(w->control<QPushButton>(QStringLiteral("按钮_清除验证")), &QPushButton::clicked, w,
-                     [w] { onClearVerificationClicked(*w); });
-    QObject::connect(w->grid(), &VerificationGrid::currentCellChanged, w, [w] { onGridCurrentCellChanged(*w); });
-    QObject::connect(w->grid(), &VerificationGrid::rightButtonPressed, w,
-                     [w](const QPoint& at) { onGridRightButtonPressed(*w, at); });
-    for (QAction* action : w->menu(QStringLiteral("参数"))->actions())
-        if (action->text() == QStringLiteral("导出失败名单"))
-            QObject::connect(action, &QAction::triggered, w, [w] { onExportFailuresChosen(*w); });
+    window.setVerificationPage(new VerificationPage(window, window.dialogs(), *window.menu(QStringLiteral("参数"))));
     // Clicking a tab only switches the visible page.
-    QObject::connect(w->tabs(), &TabControl::clicked, w, [](int) {});
+    QObject::connect(window.tabs(), &TabControl::clicked, &window, [](int) {});
 }
 
 // The crop stage's set-up: its sprite, the drop target and the starting angle and zoom.
@@ -58,16 +41,17 @@ void setUpCropStage(MainWindow&)
 std::unique_ptr<MainWindow> createMainWindow(std::unique_ptr<Dialogs> dialogs)
 {
     auto window = std::make_unique<MainWindow>(std::move(dialogs));
-    bindHandlers(*window);
+    buildPages(*window);
     onMainWindowCreated(*window);
     return window;
 }
 
 void onMainWindowCreated(MainWindow& window)
 {
-    window.control<QCheckBox>(QStringLiteral("选择框_现在分辨率"))->setChecked(true);
-    window.control<QLineEdit>(QStringLiteral("编辑框_路径"))->setText(runDirectory());
-    resetVerificationGrid(*window.grid());
+    VerificationPage* page = window.verificationPage();
+    page->limitBox->setChecked(true);
+    page->pathBox->setText(runDirectory());
+    resetVerificationGrid(*page->grid);
     setUpCropStage(window);
 }
 

@@ -3,6 +3,7 @@
 #include "pool/section_lock.h"
 #include "pool/system_tools.h"
 #include "pool/worker_pool.h"
+#include "base/gui_call.h"
 #include "base/waits.h"
 
 WorkerPool* gPool = nullptr;
@@ -21,7 +22,7 @@ int gZoom = 0;
 
 void constructGlobals()
 {
-    gPool = new WorkerPool(pumpEvents);
+    gPool = new WorkerPool(pumpEvents, wakeGuiThread);
     gTools = new SystemTools;
     gLock = new SectionLock;
 }

@@ -11,6 +11,7 @@
 class QMenu;
 class TabControl;
 class VerificationGrid;
+class VerificationPage;
 
 // What kind of control a table row builds.
 enum class ControlKind {
@@ -51,10 +52,12 @@ public:
     QWidget* control(const QString& name) const { return controls.value(name); }
 
     VerificationGrid* grid() const { return verificationGrid; }
+    // The pages, built by the frame once the controls exist; the window owns them.
+    VerificationPage* verificationPage() const { return verification; }
+    void setVerificationPage(VerificationPage* page) { verification = page; }
     TabControl* tabs() const { return tabControl; }
     QMenu* menu(const QString& title) const;
     Dialogs& dialogs() const { return *dialogSeam; }
-    void setDialogs(std::unique_ptr<Dialogs> dialogs) { dialogSeam = std::move(dialogs); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -67,6 +70,7 @@ private:
     QHash<QString, QWidget*> controls;
     TabControl* tabControl = nullptr;
     VerificationGrid* verificationGrid = nullptr;
+    VerificationPage* verification = nullptr;
     QMenu* paramMenu = nullptr;
     QMenu* cropMenu = nullptr;
 };

@@ -17,7 +17,8 @@ public:
     virtual QString chooseOpenFile(QWidget* parent, const QString& filter) = 0;
     // A modal message box with the caption "信息：" and one OK button.
     virtual void message(QWidget* parent, const QString& text) = 0;
-    // Shows the menu's items at a screen position; the chosen action, or null for none.
+    // Shows the menu's items at a screen position; the chosen action, already triggered, or
+    // null for none.
     virtual QAction* popUpMenu(QMenu* menu, const QPoint& screenPos) = 0;
 };
 

@@ -28,6 +28,7 @@ struct Call {
     bool started = false;
     bool finished = false;
     bool abandoned = false;
+    std::atomic<bool> over{false}; // finished or abandoned, for a caller that spins
 };
 
 // Calls waiting for the GUI thread. Each is also posted as an event, so the message loop
@@ -37,12 +38,20 @@ struct Waiting {
     std::mutex mutex;
     std::condition_variable arrived;
     std::deque<std::shared_ptr<Call>> calls;
+    bool woken = false; // wakeGuiThread was called since a wait last returned on it
 };
 
 Waiting& waiting()
 {
     static Waiting instance;
     return instance;
+}
+
+inline void relaxCpu()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 bool onGuiThread()
@@ -59,6 +68,7 @@ void runCall(const std::shared_ptr<Call>& call)
             return;
         if (closing.load()) {
             call->abandoned = true;
+            call->over.store(true, std::memory_order_release);
             call->done.notify_all();
             return;
         }
@@ -67,6 +77,7 @@ void runCall(const std::shared_ptr<Call>& call)
     (*call->target)();
     std::lock_guard lock(call->mutex);
     call->finished = true;
+    call->over.store(true, std::memory_order_release);
     call->done.notify_all();
 }
 
@@ -119,6 +130,13 @@ bool runOnGui(const std::function<void()>& fn)
     }
     QMetaObject::invokeMethod(app, [call] { runCall(call); }, Qt::QueuedConnection);
 
+    // The GUI thread serves a call within tens of microseconds while a job runs. A task that
+    // went to sleep meanwhile would then wait for a core behind the other workers, holding the
+    // lock that they want next; so it keeps its core for a short while first.
+    const auto spinEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+    while (!call->over.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < spinEnd)
+        relaxCpu();
+
     std::unique_lock lock(call->mutex);
     while (!call->finished) {
         if (call->abandoned)
@@ -167,4 +185,28 @@ void sleepServingGuiCalls(int milliseconds)
         if (!w.arrived.wait_until(lock, deadline, [&w] { return !w.calls.empty(); }))
             return;
     }
+}
+
+bool waitServingGuiCalls(std::chrono::steady_clock::time_point deadline)
+{
+    tightenTimerSlack();
+    Waiting& w = waiting();
+    for (;;) {
+        serveWaitingCalls();
+        std::unique_lock lock(w.mutex);
+        if (!w.arrived.wait_until(lock, deadline, [&w] { return !w.calls.empty() || w.woken; }))
+            return false;
+        if (w.woken && w.calls.empty()) {
+            w.woken = false;
+            return true;
+        }
+    }
+}
+
+void wakeGuiThread()
+{
+    Waiting& w = waiting();
+    std::lock_guard lock(w.mutex);
+    w.woken = true;
+    w.arrived.notify_all();
 }

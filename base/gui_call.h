@@ -1,6 +1,7 @@
 #pragma once
 // Calls on controls made from pool threads: the callable runs on the GUI thread while the
 // task waits for it. Widgets are touched on the GUI thread only.
+#include <chrono>
 #include <functional>
 
 // Runs `fn` on the GUI thread and waits until it has run (a direct call when already
@@ -12,6 +13,13 @@ bool runOnGui(const std::function<void()>& fn);
 // serves tasks waiting in runOnGui, so a job's driver that sleeps between its message
 // passes does not hold its tasks up.
 void sleepServingGuiCalls(int milliseconds);
+
+// Sleeps until `deadline` serving tasks' calls like sleepServingGuiCalls, but returns true
+// as soon as wakeGuiThread has been called since the last such return; false at the
+// deadline. GUI thread.
+bool waitServingGuiCalls(std::chrono::steady_clock::time_point deadline);
+// Ends a waitServingGuiCalls early (or the next one, when none is under way). Any thread.
+void wakeGuiThread();
 
 // Set by the main window when it is being closed; a job's driver winds its run down.
 void setWindowClosing(bool closing);

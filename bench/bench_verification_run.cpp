@@ -21,8 +21,8 @@ int main(int argc, char** argv)
         double goal; // the run's time against the bare full decode, at most
     };
     const Set sets[] = {
-        {"1600x1200 photos", 1000, 1600, 1200, 1.2},
-        {"480x480 photos", 5000, 480, 480, 2.0},
+        {"1600x1200 photos", 1000, 1600, 1200, 0.55},
+        {"480x480 photos", 5000, 480, 480, 0.6},
     };
     std::printf("verification run through the window vs bare QImageReader full decode, %d cores\n", coreCount());
     bool ok = true;
@@ -35,11 +35,13 @@ int main(int argc, char** argv)
         const double bare = secondsSince(start);
         const WindowBench::Figures run = bench.verify(dir.path());
         const double ratio = run.seconds / bare;
-        const bool within = ratio <= set.goal && run.largestGapMs <= 50 && run.done == set.count && decodedAll;
+        const bool within = ratio <= set.goal && run.largestGapMs <= 100 && run.gapP99Ms <= 30
+            && run.done == set.count && decodedAll;
         ok = ok && within;
-        std::printf("  %-18s %5d files: run %.2f s, bare decode %.2f s, ratio %.2f (goal <= %.1f); "
-                    "largest GUI gap %.1f ms (goal <= 50)%s\n",
-                    set.label, set.count, run.seconds, bare, ratio, set.goal, run.largestGapMs, within ? "" : "  OUTSIDE");
+        std::printf("  %-18s %5d files: run %.2f s, bare decode %.2f s, ratio %.2f (goal <= %.2f); "
+                    "GUI gaps: largest %.1f ms (goal <= 100), 99th percentile %.1f ms (goal <= 30); CPU %.0f %%%s\n",
+                    set.label, set.count, run.seconds, bare, ratio, set.goal, run.largestGapMs, run.gapP99Ms, run.cpuShare * 100,
+                    within ? "" : "  OUTSIDE");
     }
     const double peakMb = statusKb("VmHWM") / 1024.0;
     std::printf("  peak memory %.0f MB with 10 threads: %.2f of the 1 GB goal\n", peakMb, peakMb / 1024.0);

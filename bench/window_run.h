@@ -5,7 +5,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
+#include <sys/resource.h>
+#include <vector>
 
 #include "app/frame.h"
 #include "app/globals.h"
@@ -14,11 +17,20 @@
 #include "bench_support.h"
 #include "verify/verification_grid.h"
 
+inline double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 class WindowBench {
 public:
     struct Figures {
         double seconds;
         double largestGapMs; // the longest the GUI thread went without serving a 5 ms timer
+        double gapP99Ms;     // the 99th percentile of those gaps
+        double cpuShare;     // process CPU time over wall time times the cores: 1 is every core busy
         int done;            // rows that reached "已完成"
     };
 
@@ -48,17 +60,19 @@ public:
         QTimer pulse;
         pulse.setInterval(5);
         auto last = std::chrono::steady_clock::now();
-        double largestGap = 0;
-        QObject::connect(&pulse, &QTimer::timeout, [&last, &largestGap] {
+        std::vector<double> gaps;
+        QObject::connect(&pulse, &QTimer::timeout, [&last, &gaps] {
             const auto now = std::chrono::steady_clock::now();
-            largestGap = std::max(largestGap, std::chrono::duration<double, std::milli>(now - last).count());
+            gaps.push_back(std::chrono::duration<double, std::milli>(now - last).count());
             last = now;
         });
         pulse.start();
         last = std::chrono::steady_clock::now();
+        const double cpuBefore = processCpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         window->control<QPushButton>(QStringLiteral("按钮_验证图片"))->click();
         const double seconds = secondsSince(start);
+        const double cpu = processCpuSeconds() - cpuBefore;
         pulse.stop();
 
         VerificationGrid* grid = window->grid();
@@ -66,7 +80,10 @@ public:
         for (int r = 1; r < grid->rowCount(); ++r)
             if (grid->cellText(r, 3) == QStringLiteral("已完成"))
                 ++done;
-        return {seconds, largestGap, done};
+        std::sort(gaps.begin(), gaps.end());
+        const double largestGap = gaps.empty() ? 0 : gaps.back();
+        const double p99 = gaps.empty() ? 0 : gaps[std::min(gaps.size() - 1, gaps.size() * 99 / 100)];
+        return {seconds, largestGap, p99, cpu / (seconds * coreCount()), done};
     }
 
 private:

@@ -11,7 +11,10 @@ constexpr int managerStack = 8192;
 constexpr int failureRunLimit = 5;
 } // namespace
 
-WorkerPool::WorkerPool(MessagePass messagePass) : messagePass_(messagePass) {}
+WorkerPool::WorkerPool(MessagePass messagePass, TaskEndNotice taskEndNotice)
+    : messagePass_(messagePass), taskEndNotice_(taskEndNotice)
+{
+}
 
 void WorkerPool::passMessages() const
 {
@@ -151,6 +154,8 @@ void WorkerPool::workerLoop(std::int32_t threadParam)
         reinterpret_cast<TaskRoutine>(packet.routine)(packet.arg1, packet.arg2);
         busyCount_.fetch_sub(1);
         progressEvent_.set();
+        if (taskEndNotice_)
+            taskEndNotice_();
     }
     if (threadCount_.fetch_sub(1) != 1)
         return;

@@ -16,13 +16,16 @@ using TaskRoutine = void (*)(std::int32_t arg1, std::int32_t arg2);
 // Lets the owner's window messages through once; whoever runs the message loop hands it
 // to the pool, which calls it while it waits with message processing asked for.
 using MessagePass = void (*)();
+// Told each time a worker has finished a task and is free again, so that whoever feeds the
+// pool can hand it the next one without waiting for its next look. Runs on the worker.
+using TaskEndNotice = void (*)();
 
 class WorkerPool {
 public:
     enum State { Stopped = 0, Running = 1, Starting = 2, Stopping = 3 };
     enum StopMode { DiscardWait = 0, FinishWait = 1, DiscardNoWait = 2, FinishNoWait = 3 };
 
-    explicit WorkerPool(MessagePass messagePass = nullptr);
+    explicit WorkerPool(MessagePass messagePass = nullptr, TaskEndNotice taskEndNotice = nullptr);
     // Stops without waiting (DiscardNoWait), then waits until the last pool thread has
     // left, so that no task outlives the pool or the objects destroyed after it.
     virtual ~WorkerPool();
@@ -74,6 +77,7 @@ private:
     void passMessages() const;
 
     const MessagePass messagePass_;
+    const TaskEndNotice taskEndNotice_;
 
     std::atomic<int> state_{Stopped};
     CompletionQueue port_;

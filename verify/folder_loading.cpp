@@ -3,16 +3,18 @@
 #include <QLineEdit>
 
 #include "app/globals.h"
-#include "app/main_window.h"
+#include "base/dialogs.h"
 #include "base/folder_walk.h"
 #include "verify/verification_grid.h"
+#include "verify/verification_page.h"
+#include "verify/verification_texts.h"
 
 namespace {
 struct Column {
     const char* title;
     int width;
 };
-const Column columns[] = {
+const Column columns[col::Count] = {
     {"编号", 40}, {"文件路径", 300}, {"文件名", 90}, {"状态", 60},
     {"分辨率", 80}, {"结果", 50}, {"失败原因", 120}, {"验证时间", 120},
 };
@@ -20,7 +22,7 @@ const Column columns[] = {
 
 void resetVerificationGrid(VerificationGrid& grid)
 {
-    grid.setColumnCount(8);
+    grid.setColumnCount(col::Count);
     grid.setRowCount(1);
     grid.setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid.setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -31,38 +33,36 @@ void resetVerificationGrid(VerificationGrid& grid)
         "QTableView { gridline-color: #c0c0c0; background-color: #ffffff; color: #000000; }"));
     grid.setDefaultRowHeight(20);
     grid.setDefaultColumnWidth(60);
-    for (int c = 0; c < 8; ++c) {
+    for (int c = 0; c < col::Count; ++c) {
         grid.setCellText(0, c, QString::fromUtf8(columns[c].title));
         grid.setColumnWidthPx(c, columns[c].width);
     }
-    grid.setCellAlignment(0, 3, 0, 5, 2);
+    grid.setCellAlignment(0, col::Status, 0, col::Result, 2);
 }
 
-void addVerificationRow(MainWindow& window, const QString& folder, const QString& name)
+void addVerificationRow(VerificationPage& page, const QString& folder, const QString& name)
 {
-    VerificationGrid* grid = window.grid();
-    const QString path = folder + name;
+    VerificationGrid* grid = page.grid;
     const int n = grid->appendRow();
-    const QString number = QString::number(n);
-    grid->setCellText(n, 0, number);
-    grid->setCellText(n, 1, path);
-    grid->setCellText(n, 2, name);
-    window.control<QLineEdit>(QStringLiteral("编辑框_记录数量"))->setText(number);
+    grid->setCellText(n, col::Number, QString::number(n));
+    grid->setCellText(n, col::Path, folder + name);
+    grid->setCellText(n, col::Name, name);
+    page.showRecordCount(n);
 }
 
-void onChooseFolderClicked(MainWindow& window)
+void chooseVerificationFolder(VerificationPage& page)
 {
-    gChosenFolder = window.dialogs().chooseFolder(&window, QStringLiteral("选择文件或文件夹"));
+    gChosenFolder = page.dialogs.chooseFolder(&page.window, QStringLiteral("选择文件或文件夹"));
     if (gChosenFolder.isEmpty()) {
-        window.dialogs().message(&window, QStringLiteral("请选择文件夹路径"));
+        page.showMessage(QStringLiteral("请选择文件夹路径"));
         return;
     }
-    window.control<QLineEdit>(QStringLiteral("编辑框_路径"))->setText(gChosenFolder);
-    VerificationGrid* grid = window.grid();
+    page.pathBox->setText(gChosenFolder);
+    VerificationGrid* grid = page.grid;
     resetVerificationGrid(*grid);
     grid->beginAppend();
-    walkFolder(gChosenFolder, [&window](const QString& folder, const QString& name) {
-        addVerificationRow(window, folder, name);
+    walkFolder(gChosenFolder, [&page](const QString& folder, const QString& name) {
+        addVerificationRow(page, folder, name);
     });
     grid->endAppend();
 }

@@ -1,14 +1,14 @@
 #pragma once
 // Shows the file of the grid's current row on the right of the verification page: its
 // number, the picture (or the placeholder for a file that is none), a caption and its size.
-#include <QImage>
+#include <QByteArray>
 #include <QString>
 
-class MainWindow;
+class VerificationPage;
 
-// The grid's current cell moved to another cell.
-void onGridCurrentCellChanged(MainWindow& window);
-void showRowPicture(MainWindow& window, const QString& path, const QString& name);
+// The user moved the grid's current cell to another cell.
+void inspectCurrentRow(VerificationPage& page);
+void showRowPicture(VerificationPage& page, const QString& path, const QString& name);
 
 // The picture shown for a file that is no picture, from the program's own resources.
 QByteArray placeholderBytes();

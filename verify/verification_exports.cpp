@@ -5,11 +5,14 @@
 #include <QMenu>
 #include <QStandardPaths>
 
+#include "base/dialogs.h"
 #include "base/files.h"
-#include "app/main_window.h"
+#include "base/gui_call.h"
 #include "base/text_bytes.h"
 #include "base/waits.h"
 #include "verify/verification_grid.h"
+#include "verify/verification_page.h"
+#include "verify/verification_texts.h"
 
 QString desktopFolder()
 {
@@ -23,30 +26,36 @@ QString desktopFolder()
     return folder;
 }
 
-void onGridRightButtonPressed(MainWindow& window, const QPoint& screenPos)
+void popUpGridMenu(VerificationPage& page, const QPoint& screenPos)
 {
-    QMenu* menu = window.menu(QStringLiteral("参数"));
-    const bool hasRows = window.grid()->rowCount() > 1;
-    for (QAction* action : menu->actions())
+    const bool hasRows = page.grid->rowCount() > 1;
+    for (QAction* action : page.menu.actions())
         action->setEnabled(hasRows);
-    if (QAction* chosen = window.dialogs().popUpMenu(menu, screenPos))
-        chosen->trigger();
+    // The chosen item has already run through its trigger when the menu closes; running it
+    // again here would write the list twice.
+    page.dialogs.popUpMenu(&page.menu, screenPos);
 }
 
-void onExportFailuresChosen(MainWindow& window)
+ExportOutcome writeFailureList(const VerificationGrid& grid)
 {
-    VerificationGrid* grid = window.grid();
     QString list;
-    // Messages pass before every row, so a run under way goes on while the list is made.
-    for (int r = 1; r < grid->rowCount(); ++r) {
+    for (int r = 1; r < grid.rowCount(); ++r) {
         pumpEvents();
-        if (r >= grid->rowCount())
+        if (windowClosing())
+            return {QString(), false, true};
+        if (r >= grid.rowCount())
             break;
-        const QString result = grid->cellText(r, 5);
-        if (result == QStringLiteral("失败"))
-            list += grid->cellText(r, 1) + QStringLiteral(" >") + grid->cellText(r, 6) + QStringLiteral("\r\n");
+        if (grid.cellText(r, col::Result) == vtext::failure())
+            list += grid.cellText(r, col::Path) + QStringLiteral(" >") + grid.cellText(r, col::Reason) + QStringLiteral("\r\n");
     }
     const QString path = desktopFolder() + QStringLiteral("/错误名单.txt");
-    files::writeWhole(path, toGb18030(list));
-    window.dialogs().message(&window, QStringLiteral("文件路径为：") + path);
+    return {path, files::writeWhole(path, toGb18030(list)), false};
+}
+
+void exportFailures(VerificationPage& page)
+{
+    const ExportOutcome outcome = writeFailureList(*page.grid);
+    if (outcome.abandoned)
+        return;
+    page.showMessage((outcome.written ? QStringLiteral("文件路径为：") : QStringLiteral("文件写入失败：")) + outcome.path);
 }

@@ -5,15 +5,25 @@
 #include <QPoint>
 #include <QString>
 
-class MainWindow;
 class VerificationGrid;
+class VerificationPage;
 
 // The right button went down over the grid: pops up the menu "参数", both items disabled
-// while the grid has no data rows, and runs the chosen item.
-void onGridRightButtonPressed(MainWindow& window, const QPoint& screenPos);
+// while the grid has no data rows. The chosen item runs through its own trigger.
+void popUpGridMenu(VerificationPage& page, const QPoint& screenPos);
 
-// "导出失败名单": every failed row's path, " >", its reason and CR LF, in GB18030.
-void onExportFailuresChosen(MainWindow& window);
+// What writing the failure list came to: where it went, and whether every byte got there.
+struct ExportOutcome {
+    QString path;
+    bool written;
+    bool abandoned; // the window was closed while the list was being made: nothing written
+};
+// Every failed row's path, " >", its reason and CR LF, in GB18030, into "错误名单.txt" on
+// the desktop. Messages pass before every row, so a run under way goes on meanwhile.
+ExportOutcome writeFailureList(const VerificationGrid& grid);
+
+// "导出失败名单": writes the list and says where it went, or that it could not be written.
+void exportFailures(VerificationPage& page);
 
 // The desktop folder ending in "/": created when missing; the home folder when there is
 // no desktop; never the file system's root.

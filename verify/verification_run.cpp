@@ -1,46 +1,27 @@
 #include "verify/verification_run.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPointer>
 
 #include "app/globals.h"
 #include "base/gui_call.h"
-#include "base/integer_input.h"
-#include "app/main_window.h"
+#include "base/resolution_text.h"
 #include "base/run_guard.h"
+#include "base/task_parcel.h"
 #include "base/waits.h"
 #include "pool/section_lock.h"
 #include "pool/system_tools.h"
 #include "pool/worker_pool.h"
-#include "base/task_parcel.h"
 #include "verify/verification_grid.h"
+#include "verify/verification_page.h"
+#include "verify/verification_texts.h"
 
 namespace {
 constexpr std::uint32_t red = 0x0000FF;
 constexpr std::uint32_t darkGreen = 0x008000;
 
-// The window whose grid the tasks of the current run write into. GUI thread only: tasks
-// reach it inside runOnGui.
-QPointer<MainWindow> runWindow;
-
-void setLabel(MainWindow& window, const char* name, const QString& text, std::optional<std::uint32_t> bgr = {})
-{
-    auto* label = window.control<QLabel>(QString::fromUtf8(name));
-    label->setText(text);
-    if (bgr) {
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, VerificationGridModel::colourFromBgr(*bgr));
-        label->setPalette(palette);
-    }
-}
-
-struct Limit {
-    bool on;
-    int width;
-    int height;
-};
+// The page whose grid the tasks of the current run write into. GUI thread only: tasks
+// reach it inside runOnGui, and a page that is gone leaves the pointer null.
+QPointer<VerificationPage> runPage;
 
 // The pending rows normally form the block 1..pending, so the row to hand over is the one
 // numbered like the count. A row finished after "清除验证" emptied it mid-run breaks the
@@ -48,11 +29,58 @@ struct Limit {
 // and the run would never end, so the last row still pending goes instead.
 int nextRowToHandOver(const VerificationGrid& grid, int pending)
 {
-    if (grid.cellText(pending, 3).isEmpty())
+    if (grid.cellText(pending, col::Status).isEmpty())
         return pending;
     for (int r = grid.rowCount() - 1; r >= 1; --r)
-        if (grid.cellText(r, 3).isEmpty())
+        if (grid.cellText(r, col::Status).isEmpty())
             return r;
+    return pending;
+}
+
+// Hands one row to the pool; false when the pool refused it (the row stays pending).
+bool handOver(VerificationGrid& grid, int row)
+{
+    const std::int32_t number = parcel::open();
+    parcel::writeText(number, grid.cellText(row, col::Path));
+    parcel::writeText(number, grid.cellText(row, col::Name));
+    parcel::setGeneration(number, grid.generation());
+    if (!gPool->post(verifyRow, row, number)) {
+        parcel::close(number); // never handed over: nobody else will release it
+        return false;
+    }
+    grid.setCellText(row, col::Status, vtext::inProgress());
+    grid.setCellText(row, col::Time, currentStamp());
+    return true;
+}
+
+// Judges the row with the limit in force now and writes its cells, in the row's order.
+// GUI thread, under gLock.
+void recordOutcome(VerificationPage& page, int row, std::uint64_t generation, const PictureFacts& facts)
+{
+    VerificationGrid* grid = page.grid;
+    // The folder was chosen anew since this row was handed over: the row is not ours.
+    if (grid->generation() != generation || row < 1 || row >= grid->rowCount())
+        return;
+    const VerificationPage::Limit limit = page.limit();
+    const RowOutcome outcome = judgeRow(facts, limit.on, limit.width, limit.height);
+    grid->setCellText(row, col::Status, vtext::done());
+    grid->setCellText(row, col::Resolution, outcome.resolution);
+    grid->setCellText(row, col::Result, outcome.result);
+    grid->setCellText(row, col::Reason, outcome.reason);
+    if (outcome.failed)
+        grid->setCellColour(row, col::Reason, row, col::Reason, red);
+}
+
+// Hands a row to every worker that is idle and not yet fed, from the last pending row
+// upwards; returns the rows still pending.
+int feedIdleWorkers(VerificationGrid& grid)
+{
+    int pending = countPendingRows(grid);
+    for (int free = gPool->getIdleThreadCount() - gPool->getQueuedTaskCount(); free > 0 && pending > 0; --free) {
+        if (!handOver(grid, nextRowToHandOver(grid, pending)))
+            break;
+        pending = countPendingRows(grid);
+    }
     return pending;
 }
 
@@ -73,9 +101,9 @@ QString summariseResults(const VerificationGrid& grid)
 {
     int succeeded = 0;
     int failed = 0;
-    const QString success = QStringLiteral("成功");
+    const QString success = vtext::success();
     for (int r = 1; r < grid.rowCount(); ++r) {
-        if (grid.cellText(r, 5) == success)
+        if (grid.cellText(r, col::Result) == success)
             ++succeeded;
         else
             ++failed;
@@ -85,22 +113,16 @@ QString summariseResults(const VerificationGrid& grid)
 
 RowOutcome judgeRow(const PictureFacts& facts, bool limitOn, int limitWidth, int limitHeight)
 {
-    RowOutcome outcome;
-    outcome.resolution = QString::number(facts.width) + QLatin1Char('*') + QString::number(facts.height);
-    const QString failure = QStringLiteral("失败");
-    const QString success = QStringLiteral("成功");
-    if (facts.verdict == PictureVerdict::NoPicture) {
-        outcome = {outcome.resolution, failure, QStringLiteral("非图片文件，或者图片不存在"), true};
-    } else if (facts.verdict == PictureVerdict::Damaged) {
-        outcome = {outcome.resolution, failure, QStringLiteral("图片已损坏"), true};
-    } else if (limitOn && (facts.width > limitWidth || facts.height > limitHeight)) {
-        outcome = {outcome.resolution, failure, QStringLiteral("分辨率过高"), true};
-    } else if (limitOn) {
-        outcome = {outcome.resolution, success, QStringLiteral("分辨率正常"), false};
-    } else {
-        outcome = {outcome.resolution, success, QStringLiteral("图片正常"), false};
-    }
-    return outcome;
+    const QString resolution = resolutionText(facts.width, facts.height);
+    if (facts.verdict == PictureVerdict::NoPicture)
+        return {resolution, vtext::failure(), vtext::noPicture(), true};
+    if (facts.verdict == PictureVerdict::Damaged)
+        return {resolution, vtext::failure(), vtext::damaged(), true};
+    if (limitOn && (facts.width > limitWidth || facts.height > limitHeight))
+        return {resolution, vtext::failure(), vtext::tooLarge(), true};
+    if (limitOn)
+        return {resolution, vtext::success(), vtext::withinLimit(), false};
+    return {resolution, vtext::success(), vtext::pictureSound(), false};
 }
 
 void verifyRow(std::int32_t row, std::int32_t parcelNumber)
@@ -119,82 +141,45 @@ void verifyRow(std::int32_t row, std::int32_t parcelNumber)
     thread_local ReadBuffer buffer;
     const PictureFacts facts = examinePictureFile(path, buffer);
 
-    // The limit is read when the task runs, so a change during a run applies to later rows.
+    // One trip to the GUI thread per row: the limit is read when the task runs, so a change
+    // during a run applies to later rows, and the row is judged and written in the same call.
     gLock->enter();
-    const std::optional<Limit> limit = readOnGui([] {
-        MainWindow* w = runWindow.data();
-        if (!w)
-            return Limit{false, 0, 0};
-        return Limit{w->control<QCheckBox>(QStringLiteral("选择框_现在分辨率"))->isChecked(),
-                     readInteger(w->control<QLineEdit>(QStringLiteral("编辑框1"))->text()),
-                     readInteger(w->control<QLineEdit>(QStringLiteral("编辑框2"))->text())};
-    });
-    gLock->leave();
-    if (!limit)
-        return;
-
-    const RowOutcome outcome = judgeRow(facts, limit->on, limit->width, limit->height);
-    gLock->enter();
-    runOnGui([row, generation, outcome] {
-        MainWindow* w = runWindow.data();
-        if (!w)
-            return;
-        VerificationGrid* grid = w->grid();
-        // The folder was chosen anew since this row was handed over: the row is not ours.
-        if (grid->generation() != generation || row < 1 || row >= grid->rowCount())
-            return;
-        grid->setCellText(row, 3, QStringLiteral("已完成"));
-        grid->setCellText(row, 4, outcome.resolution);
-        grid->setCellText(row, 5, outcome.result);
-        grid->setCellText(row, 6, outcome.reason);
-        if (outcome.failed)
-            grid->setCellColour(row, 6, row, 6, red);
+    runOnGui([row, generation, facts] {
+        if (VerificationPage* page = runPage.data())
+            recordOutcome(*page, row, generation, facts);
     });
     gLock->leave();
 }
 
-void onVerifyClicked(MainWindow& window)
+void runVerification(VerificationPage& page)
 {
     // Tasks of a running job wait for this thread; a second driver would stop the pool
     // under them. The click is refused until the run has ended.
     if (RunGuard::active())
         return;
     RunGuard guard;
-    runWindow = &window;
-    VerificationGrid* grid = window.grid();
+    runPage = &page;
+    VerificationGrid* grid = page.grid;
 
-    const int threads = readInteger(window.control<QLineEdit>(QStringLiteral("编辑框_线程数量"))->text());
     gPool->stop();
-    if (!gPool->start({}, threads, {}, 1, {}))
+    if (!gPool->start({}, page.threadCount(), {}, 1, {}))
         return;
 
     int pending = countPendingRows(*grid);
-    setLabel(window, "标签_任务状态", QStringLiteral("正在执行检测....."), red);
+    page.showRunState(vtext::checking(), red);
     while (pending > 0) {
         pumpEvents();
         if (windowClosing())
             return windDown();
+        // Every idle worker gets a row in each pass. Until the next message pass, 1 ms on,
+        // a worker that comes free is fed at once, so small pictures never wait out the pass.
+        pending = feedIdleWorkers(*grid);
+        const auto nextPass = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (pending > 0 && waitServingGuiCalls(nextPass))
+            pending = feedIdleWorkers(*grid);
         pending = countPendingRows(*grid);
-        if (gPool->getIdleThreadCount() > 0 && pending > 0) {
-            const int row = nextRowToHandOver(*grid, pending);
-            const QString path = grid->cellText(row, 1);
-            const QString name = grid->cellText(row, 2);
-            const std::int32_t number = parcel::open();
-            parcel::writeText(number, path);
-            parcel::writeText(number, name);
-            parcel::setGeneration(number, grid->generation());
-            if (gPool->post(verifyRow, row, number)) {
-                grid->setCellText(row, 3, QStringLiteral("正在执行"));
-                grid->setCellText(row, 7, currentStamp());
-            } else {
-                parcel::close(number); // never handed over: nobody else will release it
-            }
-        }
-        pumpSleep(1);
-        if (windowClosing())
-            return windDown();
     }
-    setLabel(window, "标签_任务状态", QStringLiteral("任务完成"), darkGreen);
+    page.showRunState(vtext::finished(), darkGreen);
 
     while (!gPool->isIdle()) {
         if (gPool->getState() == WorkerPool::Stopped)
@@ -208,14 +193,14 @@ void onVerifyClicked(MainWindow& window)
     while (gPool->getState() != WorkerPool::Stopped)
         pumpSleep(10);
 
-    setLabel(window, "标签_验证结果", QStringLiteral("验证结果：") + summariseResults(*grid));
+    page.showSummary(vtext::summaryPrefix() + summariseResults(*grid));
     gTools->trimWorkingSet();
 }
 
-void onClearVerificationClicked(MainWindow& window)
+void clearVerification(VerificationPage& page)
 {
-    VerificationGrid* grid = window.grid();
+    VerificationGrid* grid = page.grid;
     for (int r = 1; r < grid->rowCount(); ++r)
-        for (int c = 3; c <= 6; ++c)
+        for (int c = col::Status; c <= col::Reason; ++c)
             grid->setCellText(r, c, QString());
 }

@@ -1,19 +1,19 @@
 #pragma once
-// "验证图片": the driver on the GUI thread hands every pending row to the worker pool, one
-// at a time while a worker is idle; each task judges its file and writes the row.
-// "清除验证" makes every row pending again.
+// "验证图片": the driver on the GUI thread hands the pending rows to the worker pool, as many
+// per pass as there are idle workers; each task judges its file and writes its row in one
+// trip to the GUI thread. "清除验证" makes every row pending again.
 #include <QString>
 #include <cstdint>
 
 #include "verify/check/picture_check.h"
 
-class MainWindow;
 class VerificationGrid;
+class VerificationPage;
 
 // Click on "验证图片". Refused while a job is already running.
-void onVerifyClicked(MainWindow& window);
+void runVerification(VerificationPage& page);
 // Click on "清除验证".
-void onClearVerificationClicked(MainWindow& window);
+void clearVerification(VerificationPage& page);
 
 // Data rows whose status cell is empty.
 int countPendingRows(const VerificationGrid& grid);

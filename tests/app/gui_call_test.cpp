@@ -62,3 +62,26 @@ TEST(GuiCall, RefusedOnceTheWindowIsClosing)
     EXPECT_FALSE(ran);
     setWindowClosing(false);
 }
+
+TEST(GuiCall, AWakeEndsTheWaitEarlyAndCallsAreServedMeanwhile)
+{
+    setWindowClosing(false);
+    using Clock = std::chrono::steady_clock;
+    // Nothing wakes it: the wait runs to its deadline.
+    while (waitServingGuiCalls(Clock::now())) {} // drops a wake left by an earlier test
+    EXPECT_FALSE(waitServingGuiCalls(Clock::now() + std::chrono::milliseconds(5)));
+
+    // A wake given before the wait is not lost.
+    wakeGuiThread();
+    EXPECT_TRUE(waitServingGuiCalls(Clock::now() + std::chrono::seconds(20)));
+
+    // A worker's call is served inside the wait, and its wake ends it.
+    std::atomic<bool> served{false};
+    std::thread worker([&served] {
+        served = runOnGui([] {});
+        wakeGuiThread();
+    });
+    EXPECT_TRUE(waitServingGuiCalls(Clock::now() + std::chrono::seconds(20)));
+    worker.join();
+    EXPECT_TRUE(served.load());
+}

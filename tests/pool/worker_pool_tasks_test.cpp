@@ -66,6 +66,38 @@ TEST_F(PoolTest, APostedTaskKeepsThePoolBusyUntilItsRoutineReturns)
     EXPECT_EQ(record().finished.load(), 1);
 }
 
+namespace {
+std::atomic<int> taskEnds{0};
+std::atomic<int> busyAtTaskEnd{-1};
+WorkerPool* noticedPool = nullptr;
+void noteTaskEnd()
+{
+    busyAtTaskEnd = noticedPool->getBusyThreadCount();
+    ++taskEnds;
+}
+} // namespace
+
+TEST(PoolTaskEnd, EveryFinishedTaskIsNoticedOnceItsWorkerIsFree)
+{
+    record().clear();
+    taskEnds = 0;
+    WorkerPool noticed(nullptr, noteTaskEnd);
+    noticedPool = &noticed;
+    ASSERT_TRUE(noticed.start(1, 1));
+    record().gate.close();
+    ASSERT_TRUE(noticed.post(gatedTask));
+    ASSERT_TRUE(pollUntil([&noticed] { return noticed.getBusyThreadCount() == 1; }));
+    EXPECT_EQ(taskEnds.load(), 0) << "told before the task ended";
+    record().gate.open();
+    ASSERT_TRUE(pollUntil([] { return taskEnds.load() == 1; }));
+    EXPECT_EQ(busyAtTaskEnd.load(), 0) << "the worker must already count as idle";
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(noticed.post(noteTask));
+    ASSERT_TRUE(noticed.stop(WorkerPool::FinishWait));
+    EXPECT_EQ(taskEnds.load(), 4);
+    noticedPool = nullptr;
+}
+
 TEST_F(PoolTest, IdleCountIsWorkersMinusBusyWhateverIsQueued)
 {
     ASSERT_TRUE(pool.start(6, 6));

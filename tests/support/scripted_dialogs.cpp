@@ -42,8 +42,11 @@ QAction* ScriptedDialogs::popUpMenu(QMenu* menu, const QPoint&)
             enabled << action->text();
     script->log.enabledItemsShown << enabled;
     const QString choice = nextAnswer(script->menuChoices);
+    // Like QMenu::exec, the chosen item is triggered before it is handed back.
     for (QAction* action : menu->actions())
-        if (action->text() == choice && action->isEnabled())
+        if (action->text() == choice && action->isEnabled()) {
+            action->trigger();
             return action;
+        }
     return nullptr;
 }

@@ -9,6 +9,7 @@
 #include "base/canvas.h"
 #include "base/files.h"
 #include "verify/row_inspection.h"
+#include "verify/verification_page.h"
 #include "verify/verification_grid.h"
 #include "window_fixture.h"
 
@@ -104,6 +105,6 @@ TEST_F(RowInspectionTest, TheHeaderRowAndNoCurrentCellChangeNothing)
     select(QStringLiteral("a b.jpg"));
     const QString caption = label("标签_标识")->text();
     window->grid()->clearCurrentCell();
-    onGridCurrentCellChanged(*window);
+    inspectCurrentRow(*window->verificationPage());
     EXPECT_EQ(label("标签_标识")->text(), caption);
 }

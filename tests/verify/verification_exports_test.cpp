@@ -120,6 +120,18 @@ TEST_F(VerificationExportsTest, NoFailuresWriteAnEmptyFileAndASecondExportOverwr
     EXPECT_EQ(script->log.messages.size(), 2);
 }
 
+TEST_F(VerificationExportsTest, AListThatCannotBeWrittenSaysSoOnce)
+{
+    ASSERT_TRUE(files::writeWhole(pictures.path() + QStringLiteral("/a.txt"), "text"));
+    choose(pictures.path());
+    verify();
+    files::faults::deny(listPath());
+    exportFailures();
+    files::faults::clear();
+    EXPECT_FALSE(QFile::exists(listPath()));
+    EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("文件写入失败：") + listPath()});
+}
+
 TEST_F(VerificationExportsTest, NamesThatAreNotUtf8GoOutAsTheirOwnBytes)
 {
     const QByteArray raw = files::nameToBytes(pictures.path()) + "/\xC4\xE3\xBA\xC3.txt"; // GBK "你好"

@@ -16,6 +16,7 @@
 #include "base/gui_call.h"
 #include "pool/worker_pool.h"
 #include "base/task_parcel.h"
+#include "base/waits.h"
 #include "verify/verification_grid.h"
 #include "verify/verification_run.h"
 #include "window_fixture.h"
@@ -178,6 +179,21 @@ TEST_F(VerificationRunTest, HandsRowsOverFromTheLastUpward)
     verify();
     EXPECT_TRUE(order.isEmpty());
     EXPECT_EQ(label("标签_验证结果"), QStringLiteral("验证结果：成功：3 失败：0"));
+}
+
+TEST_F(VerificationRunTest, EveryIdleWorkerGetsARowInTheSamePass)
+{
+    for (int i = 0; i < 12; ++i)
+        picture(QStringLiteral("p%1.jpg").arg(i), 10, 10);
+    choose();
+    // The pool starts 5 workers, all idle: the first pass feeds all of them before it lets
+    // messages through again (and feeds those that come free before the next pass too).
+    QList<std::uint64_t> passes;
+    onHandOver([&passes](int) { passes << pumpPassCount(); });
+    verify();
+    ASSERT_EQ(passes.size(), 12);
+    EXPECT_GE(passes.count(passes.first()), 5);
+    EXPECT_EQ(label("标签_验证结果"), QStringLiteral("验证结果：成功：12 失败：0"));
 }
 
 TEST_F(VerificationRunTest, AGridWithoutRowsStartsAndStopsThePool)

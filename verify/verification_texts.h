@@ -1,0 +1,37 @@
+#pragma once
+// The verification grid's columns and the fixed texts its rows and labels carry, named once
+// for every handler and task of the page.
+#include <QString>
+
+namespace col {
+enum GridColumn {
+    Number = 0,     // "编号"
+    Path = 1,       // "文件路径"
+    Name = 2,       // "文件名"
+    Status = 3,     // "状态": empty while pending
+    Resolution = 4, // "分辨率"
+    Result = 5,     // "结果"
+    Reason = 6,     // "失败原因"
+    Time = 7,       // "验证时间"
+    Count = 8,
+};
+} // namespace col
+
+namespace vtext {
+// Status
+inline QString inProgress() { return QStringLiteral("正在执行"); }
+inline QString done() { return QStringLiteral("已完成"); }
+// Result
+inline QString success() { return QStringLiteral("成功"); }
+inline QString failure() { return QStringLiteral("失败"); }
+// Reasons
+inline QString noPicture() { return QStringLiteral("非图片文件，或者图片不存在"); }
+inline QString damaged() { return QStringLiteral("图片已损坏"); }
+inline QString tooLarge() { return QStringLiteral("分辨率过高"); }
+inline QString withinLimit() { return QStringLiteral("分辨率正常"); }
+inline QString pictureSound() { return QStringLiteral("图片正常"); }
+// Run state and summary
+inline QString checking() { return QStringLiteral("正在执行检测....."); }
+inline QString finished() { return QStringLiteral("任务完成"); }
+inline QString summaryPrefix() { return QStringLiteral("验证结果："); }
+} // namespace vtext
