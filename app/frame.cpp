@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QLineEdit>
+#include <QLocale>
+#include <QTranslator>
 
 #include "app/globals.h"
+#include "base/decoder_chatter.h"
 #include "base/image_probe.h"
 #include "app/main_window.h"
 #include "app/tab_control.h"
@@ -60,11 +64,26 @@ void onMainWindowDestroying(MainWindow&)
     // The crop stage removes its sprite here once the stage holds one.
 }
 
+void configureProcess()
+{
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    configureImageDecoding();
+    quietDecoderChatter();
+    // The toolkit's buttons and dialogs speak the program's language ("确定", "取消"),
+    // whatever the desktop's locale.
+    static QTranslator* toolkitTexts = nullptr;
+    if (!toolkitTexts) {
+        toolkitTexts = new QTranslator(QCoreApplication::instance());
+        if (toolkitTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(toolkitTexts);
+    }
+}
+
 int runApplication(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
-    configureImageDecoding();
+    configureProcess();
     constructGlobals();
     int result = 0;
     {

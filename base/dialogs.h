@@ -22,11 +22,15 @@ public:
     virtual QAction* popUpMenu(QMenu* menu, const QPoint& screenPos) = 0;
 };
 
-// The real dialogs, on QFileDialog, QMessageBox and QMenu.
+// The real dialogs, on QFileDialog, QMessageBox and QMenu. The file dialogs open where
+// the user last chose something, or in the home folder at first.
 class QtDialogs : public Dialogs {
 public:
     QString chooseFolder(QWidget* parent, const QString& title) override;
     QString chooseOpenFile(QWidget* parent, const QString& filter) override;
     void message(QWidget* parent, const QString& text) override;
     QAction* popUpMenu(QMenu* menu, const QPoint& screenPos) override;
+
+private:
+    QString lastFolder;
 };

@@ -1,6 +1,7 @@
 #include "base/files.h"
 
 #include <QSet>
+#include <QStringList>
 
 #include <atomic>
 #include <cerrno>
@@ -422,6 +423,39 @@ bool removeFile(const QString& path)
 {
     const QByteArray name = nameToBytes(path);
     return !name.isEmpty() && !isDenied(name) && ::unlink(name.constData()) == 0;
+}
+
+} // namespace files
+
+namespace files {
+
+QString recoverChosenPath(const QString& shown)
+{
+    if (shown.isEmpty() || pathExists(shown) || !shown.startsWith(QLatin1Char('/')))
+        return shown;
+    const QStringList parts = shown.split(QLatin1Char('/'));
+    QString path; // rebuilt from the root, one recovered part at a time
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        if (part.isEmpty())
+            continue;
+        const QString folder = path.isEmpty() ? QStringLiteral("/") : path;
+        QString next = path + QLatin1Char('/') + part;
+        if (!pathExists(next)) {
+            QString match;
+            int matches = 0;
+            listFolder(folder, [&](const QString& entry) {
+                // The toolkit decodes names as UTF-8 with replacement characters.
+                if (QString::fromUtf8(nameToBytes(entry)) == part && ++matches == 1)
+                    match = entry;
+            });
+            if (matches != 1)
+                return shown;
+            next = path + QLatin1Char('/') + match;
+        }
+        path = next;
+    }
+    return path;
 }
 
 } // namespace files

@@ -36,7 +36,7 @@ public:
 
     explicit WindowBench(int threads)
     {
-        configureImageDecoding();
+        configureProcess();
         constructGlobals();
         auto owned = std::make_unique<BenchDialogs>();
         dialogs = owned.get();

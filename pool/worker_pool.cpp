@@ -322,8 +322,12 @@ bool WorkerPool::queueTask(std::uintptr_t routineAddress, std::int32_t arg1, std
     // task is on its way in.
     queuedCount_.fetch_add(1);
     const bool posted = port_.post(TaskPacket{arg1, arg2, routineAddress});
-    if (!posted)
-        queuedCount_.fetch_sub(1);
+    if (!posted) {
+        // A stop racing this post may have cleared the count meanwhile: take back only what
+        // is still there, so that a stopped pool never reports a negative queue.
+        int queued = queuedCount_.load();
+        while (queued > 0 && !queuedCount_.compare_exchange_weak(queued, queued - 1)) {}
+    }
     if (growthDue())
         wakeEvent_.set();
     return posted;

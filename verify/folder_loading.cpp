@@ -4,7 +4,9 @@
 
 #include "app/globals.h"
 #include "base/dialogs.h"
+#include "base/files.h"
 #include "base/folder_walk.h"
+#include "base/text_bytes.h"
 #include "verify/verification_grid.h"
 #include "verify/verification_page.h"
 #include "verify/verification_texts.h"
@@ -30,7 +32,8 @@ void resetVerificationGrid(VerificationGrid& grid)
     grid.clearCurrentCell();
     grid.setShowGrid(true);
     grid.setStyleSheet(QStringLiteral(
-        "QTableView { gridline-color: #c0c0c0; background-color: #ffffff; color: #000000; }"));
+        "QTableView { gridline-color: #c0c0c0; background-color: #ffffff; color: #000000;"
+        " selection-color: #000000; selection-background-color: #cce8ff; }"));
     grid.setDefaultRowHeight(20);
     grid.setDefaultColumnWidth(60);
     for (int c = 0; c < col::Count; ++c) {
@@ -52,12 +55,13 @@ void addVerificationRow(VerificationPage& page, const QString& folder, const QSt
 
 void chooseVerificationFolder(VerificationPage& page)
 {
-    gChosenFolder = page.dialogs.chooseFolder(&page.window, QStringLiteral("选择文件或文件夹"));
+    // The dialog reads a folder name that is not UTF-8 lossily: it is mapped back to the real one.
+    gChosenFolder = files::recoverChosenPath(page.dialogs.chooseFolder(&page.window, QStringLiteral("选择文件或文件夹")));
     if (gChosenFolder.isEmpty()) {
         page.showMessage(QStringLiteral("请选择文件夹路径"));
         return;
     }
-    page.pathBox->setText(gChosenFolder);
+    page.pathBox->setText(displayName(gChosenFolder));
     VerificationGrid* grid = page.grid;
     resetVerificationGrid(*grid);
     grid->beginAppend();

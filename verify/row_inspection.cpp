@@ -59,6 +59,8 @@ void showRowPicture(VerificationPage& page, const QString& path, const QString& 
     const QSize measured = probePictureFile(path);
     const QString resolution = resolutionText(measured.width(), measured.height());
 
+    // A picture with transparent parts is drawn on a clean box, never over the last one.
+    page.canvas->clear();
     if (!picture.isNull()) {
         setCaption(page.captionLabel, QStringLiteral("[ ") + name + QStringLiteral(" ]显示正常"), QColor(0, 128, 0));
         page.resolutionLabel->setText(resolution);

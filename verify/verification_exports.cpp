@@ -38,7 +38,7 @@ void popUpGridMenu(VerificationPage& page, const QPoint& screenPos)
 
 ExportOutcome writeFailureList(const VerificationGrid& grid)
 {
-    QString list;
+    QByteArray list;
     for (int r = 1; r < grid.rowCount(); ++r) {
         pumpEvents();
         if (windowClosing())
@@ -46,10 +46,11 @@ ExportOutcome writeFailureList(const VerificationGrid& grid)
         if (r >= grid.rowCount())
             break;
         if (grid.cellText(r, col::Result) == vtext::failure())
-            list += grid.cellText(r, col::Path) + QStringLiteral(" >") + grid.cellText(r, col::Reason) + QStringLiteral("\r\n");
+            list += nameToGb18030(grid.cellText(r, col::Path))
+                + toGb18030(QStringLiteral(" >") + grid.cellText(r, col::Reason) + QStringLiteral("\r\n"));
     }
     const QString path = desktopFolder() + QStringLiteral("/错误名单.txt");
-    return {path, files::writeWhole(path, toGb18030(list)), false};
+    return {path, files::writeWhole(path, list), false};
 }
 
 void exportFailures(VerificationPage& page)

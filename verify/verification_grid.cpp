@@ -18,11 +18,15 @@ VerificationGrid::VerificationGrid(QWidget* parent) : QTableView(parent), gridMo
     setCornerButtonEnabled(false);
     if (auto* corner = findChild<QAbstractButton*>())
         corner->installEventFilter(this);
+    // A right click on the titles or the numbers opens the grid's menu like one on a cell.
+    horizontalHeader()->viewport()->installEventFilter(this);
+    verticalHeader()->viewport()->installEventFilter(this);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setSectionsClickable(false);
     setWordWrap(false);
-    setTextElideMode(Qt::ElideRight);
+    // Long paths keep both their start and their file name in view; the tip shows it all.
+    setTextElideMode(Qt::ElideMiddle);
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
@@ -46,9 +50,10 @@ void VerificationGrid::setColumnCount(int count)
 
 void VerificationGrid::setColumnWidthPx(int column, int pixels)
 {
-    if (column == 0)
-        verticalHeader()->setFixedWidth(pixels);
-    else
+    if (column == 0) {
+        numberColumnWidth = pixels;
+        fitNumberColumn();
+    } else
         setColumnWidth(column, pixels);
 }
 
@@ -57,8 +62,28 @@ int VerificationGrid::columnWidthPx(int column) const
     return column == 0 ? verticalHeader()->width() : columnWidth(column);
 }
 
+void VerificationGrid::fitNumberColumn()
+{
+    // The column keeps its set width unless the highest row number needs more.
+    const QFontMetrics metrics(verticalHeader()->font());
+    const int needed = metrics.horizontalAdvance(QString::number(qMax(1, rowCount() - 1))) + 12;
+    verticalHeader()->setFixedWidth(qMax(numberColumnWidth, needed));
+}
+
+void VerificationGrid::endAppend()
+{
+    gridModel->endAppend();
+    fitNumberColumn();
+}
+
 bool VerificationGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(event)->button() == Qt::RightButton
+        && (watched == horizontalHeader()->viewport() || watched == verticalHeader()->viewport()
+            || watched == findChild<QAbstractButton*>())) {
+        emit rightButtonPressed(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+        return true;
+    }
     // The corner above the number column carries that column's title, drawn as a header.
     if (event->type() == QEvent::Paint && watched == findChild<QAbstractButton*>()) {
         auto* corner = static_cast<QWidget*>(watched);
@@ -66,6 +91,7 @@ bool VerificationGrid::eventFilter(QObject* watched, QEvent* event)
         QStyleOptionHeader option;
         option.initFrom(corner);
         option.state |= QStyle::State_Enabled; // the corner selects nothing, yet its title reads as normal
+        option.palette.setCurrentColorGroup(QPalette::Active);
         option.rect = corner->rect();
         option.text = gridModel->text(0, 0);
         option.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
@@ -78,7 +104,10 @@ bool VerificationGrid::eventFilter(QObject* watched, QEvent* event)
 
 int VerificationGrid::appendRow()
 {
-    return gridModel->appendRow();
+    const int row = gridModel->appendRow();
+    if (!gridModel->isAppending())
+        fitNumberColumn();
+    return row;
 }
 
 void VerificationGrid::setCellColour(int firstRow, int firstColumn, int lastRow, int lastColumn, std::uint32_t bbggrr)
@@ -138,6 +167,14 @@ void VerificationGrid::mousePressEvent(QMouseEvent* event)
     }
     const QModelIndex before = currentIndex();
     QTableView::mousePressEvent(event);
+    noteUserMove(before);
+}
+
+void VerificationGrid::mouseMoveEvent(QMouseEvent* event)
+{
+    // A press-and-drag moves the current cell along: that is a move by the user too.
+    const QModelIndex before = currentIndex();
+    QTableView::mouseMoveEvent(event);
     noteUserMove(before);
 }
 

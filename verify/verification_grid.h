@@ -40,7 +40,7 @@ public:
     int pendingRowCount() const { return gridModel->emptyStatusCount(); }
     std::uint64_t generation() const { return gridModel->generation(); }
     void beginAppend() { gridModel->beginAppend(); }
-    void endAppend() { gridModel->endAppend(); }
+    void endAppend();
     VerificationGridModel* model() const { return gridModel; }
 
 signals:
@@ -52,10 +52,13 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void noteUserMove(const QModelIndex& before);
+    void fitNumberColumn();
 
     VerificationGridModel* gridModel;
+    int numberColumnWidth = 40;
 };

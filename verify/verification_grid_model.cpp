@@ -1,5 +1,7 @@
 #include "verify/verification_grid_model.h"
 
+#include "base/text_bytes.h"
+
 
 namespace {
 constexpr std::uint32_t noColour = 0xFF000000u;
@@ -62,7 +64,9 @@ QVariant VerificationGridModel::data(const QModelIndex& index, int role) const
     const int c = index.column();
     switch (role) {
     case Qt::DisplayRole:
-        return row->texts[c];
+    case Qt::ToolTipRole: // the whole text of a cell too narrow for it
+        // Names that are not UTF-8 are shown readably; the cell keeps the file's own bytes.
+        return displayName(row->texts[c]);
     case Qt::ForegroundRole:
         if (row->colours[c] != noColour)
             return colourFromBgr(row->colours[c]);

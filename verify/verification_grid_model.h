@@ -45,6 +45,7 @@ public:
     // loading tens of thousands of entries fast.
     void beginAppend();
     void endAppend();
+    bool isAppending() const { return appending; }
 
     static QColor colourFromBgr(std::uint32_t bbggrr);
 

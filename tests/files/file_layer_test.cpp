@@ -1,5 +1,6 @@
 // The file layer: lossless names, regular files only, capped reads, attributes, fault seam.
 #include "base/files.h"
+#include "base/text_bytes.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -181,3 +182,49 @@ TEST_F(FileLayer, deniedPathsFailAsIfPermissionWereRefused)
 }
 
 } // namespace
+
+namespace {
+// "超大图.png" as Chinese Windows writes it: GBK bytes, of which "cd bc" happens to be valid UTF-8.
+const QByteArray gbkBigPicture("\xb3\xac\xb4\xf3\xcd\xbc.png");
+}
+
+TEST(FileNames, ShownReadablyAndWrittenAsTheirOwnBytes)
+{
+    struct Case {
+        QByteArray bytes;
+        QString shown;
+        QByteArray listed; // in the GB18030 failure list
+    };
+    const Case cases[] = {
+        {"/tmp/plain.jpg", QStringLiteral("/tmp/plain.jpg"), "/tmp/plain.jpg"},
+        {"/tmp/\xe5\x9b\xbe.jpg", QString::fromUtf8("/tmp/图.jpg"), "/tmp/\xcd\xbc.jpg"}, // UTF-8 图 -> GB18030
+        {"/tmp/" + gbkBigPicture, QString::fromUtf8("/tmp/超大图.png"), "/tmp/" + gbkBigPicture},
+        {"\xe5\x9b\xbe/" + gbkBigPicture, QString::fromUtf8("图/超大图.png"), "\xcd\xbc/" + gbkBigPicture},
+        {"/tmp/\xff\xfe.png", QString::fromUtf8("/tmp/\xef\xbf\xbd\xef\xbf\xbd.png"), "/tmp/\xff\xfe.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().constData());
+        const QString name = files::nameFromBytes(c.bytes);
+        EXPECT_EQ(displayName(name), c.shown);
+        EXPECT_EQ(nameToGb18030(name), c.listed);
+        EXPECT_EQ(files::nameToBytes(name), c.bytes) << "the name itself keeps its bytes";
+    }
+}
+
+TEST_F(FileLayer, APathTheToolkitReadLossilyIsMappedBackToTheRealFolder)
+{
+    const QByteArray folder = raw("\xb2\xe2\xca\xd4"); // GBK 测试
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    ASSERT_TRUE(files::writeWhole(files::nameFromBytes(folder + "/" + gbkBigPicture), "x"));
+    const QString real = files::nameFromBytes(folder);
+    const QString lossy = QString::fromUtf8(folder); // what the folder dialog hands back
+    ASSERT_FALSE(files::pathExists(lossy));
+    EXPECT_EQ(files::recoverChosenPath(lossy), real);
+    EXPECT_EQ(files::recoverChosenPath(QString::fromUtf8(folder + "/" + gbkBigPicture)),
+              files::nameFromBytes(folder + "/" + gbkBigPicture));
+    EXPECT_EQ(files::recoverChosenPath(path("plain")), path("plain")) << "nothing to match: unchanged";
+
+    // Two entries that read alike cannot be told apart: the path is left as it was.
+    ASSERT_EQ(::mkdir(raw("\xb2\xe2\xca\xd5").constData(), 0755), 0);
+    EXPECT_EQ(files::recoverChosenPath(lossy), lossy);
+}

@@ -204,3 +204,27 @@ TEST_F(PoolTest, DestroyingAnIdleOrNeverStartedPoolIsQuick)
     }
     EXPECT_EQ(record().finished.load(), 1);
 }
+
+TEST_F(PoolTest, PostsRacingStopsNeverLeaveANegativeQueue)
+{
+    std::atomic<bool> posting{true};
+    std::atomic<int> lowest{0};
+    WorkerPool* inner = &pool;
+    std::thread poster([inner, &posting, &lowest] {
+        while (posting.load()) {
+            inner->post(noteTask);
+            const int queued = inner->getQueuedTaskCount();
+            if (queued < lowest.load())
+                lowest = queued;
+        }
+    });
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        ASSERT_TRUE(pool.start(1, 1));
+        ASSERT_TRUE(pool.stop(WorkerPool::DiscardWait));
+        ASSERT_GE(pool.getQueuedTaskCount(), 0) << cycle;
+    }
+    posting = false;
+    poster.join();
+    EXPECT_EQ(lowest.load(), 0);
+    EXPECT_EQ(pool.getQueuedTaskCount(), 0);
+}

@@ -14,6 +14,7 @@ class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        configureProcess();
         constructGlobals();
         script = std::make_shared<ScriptedDialogs::Script>();
         window = createMainWindow(std::make_unique<ScriptedDialogs>(script));

@@ -108,3 +108,22 @@ TEST_F(RowInspectionTest, TheHeaderRowAndNoCurrentCellChangeNothing)
     inspectCurrentRow(*window->verificationPage());
     EXPECT_EQ(label("标签_标识")->text(), caption);
 }
+
+TEST_F(RowInspectionTest, ATransparentPictureIsDrawnOnACleanBox)
+{
+    QImage clear(40, 40, QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    clear.save(&buffer, "PNG");
+    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/clear.png"), png));
+    script->folders = {dir.path()};
+    window->control<QPushButton>(QStringLiteral("按钮_选择"))->click();
+
+    select(QStringLiteral("a b.jpg"));
+    ASSERT_GT(canvas().pixelColor(90, 100).red(), 240);
+    ASSERT_LT(canvas().pixelColor(90, 100).green(), 20);
+    select(QStringLiteral("clear.png"));
+    EXPECT_EQ(canvas().pixelColor(90, 100), QColor(Qt::white)) << "the red picture shows through";
+}

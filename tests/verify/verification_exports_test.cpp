@@ -4,8 +4,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
+#include <sys/stat.h>
 
+#include "base/decoder_chatter.h"
 #include "base/files.h"
 #include "base/text_bytes.h"
 #include "picture_fixtures.h"
@@ -141,6 +148,71 @@ TEST_F(VerificationExportsTest, NamesThatAreNotUtf8GoOutAsTheirOwnBytes)
     const QByteArray list = exportFailures();
     EXPECT_TRUE(list.startsWith(toGb18030(pictures.path()) + "/\xC4\xE3\xBA\xC3.txt >")) << list.toHex().constData();
     EXPECT_TRUE(list.endsWith("\r\n"));
+}
+
+TEST_F(VerificationExportsTest, AGbkFolderChosenThroughTheDialogIsListedReadablyAndExportedAsItsBytes)
+{
+    const QByteArray folder = files::nameToBytes(pictures.path()) + "/\xb2\xe2\xca\xd4"; // GBK 测试
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    const QByteArray name("\xb3\xac\xb4\xf3\xcd\xbc.png"); // GBK 超大图.png
+    ASSERT_TRUE(files::writeWhole(files::nameFromBytes(folder + "/" + name), "not a picture"));
+    // The folder dialog reads the name as UTF-8 with replacement characters.
+    choose(QString::fromUtf8(folder));
+    VerificationGrid* grid = window->grid();
+    ASSERT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(files::nameToBytes(grid->cellText(1, 1)), folder + "/" + name);
+    EXPECT_EQ(grid->model()->data(grid->model()->index(0, 2), Qt::DisplayRole).toString(), QString::fromUtf8("超大图.png"));
+    EXPECT_TRUE(window->findChild<QLineEdit*>(QStringLiteral("编辑框_路径"))->text().endsWith(QString::fromUtf8("/测试")));
+
+    verify();
+    EXPECT_EQ(grid->cellText(1, 6), QStringLiteral("非图片文件，或者图片不存在"));
+    const QByteArray list = exportFailures();
+    EXPECT_EQ(list, toGb18030(pictures.path()) + "/\xb2\xe2\xca\xd4/" + name + toGb18030(QStringLiteral(" >非图片文件，或者图片不存在\r\n")))
+        << list.toHex().constData();
+}
+
+TEST_F(VerificationExportsTest, ClosingTheWindowDuringAnExportWritesNothingAndSaysNothing)
+{
+    ASSERT_TRUE(files::writeWhole(pictures.path() + QStringLiteral("/a.txt"), "text"));
+    choose(pictures.path());
+    verify();
+    QTimer::singleShot(0, window.get(), [this] { window->close(); });
+    exportFailures();
+    EXPECT_FALSE(QFile::exists(listPath()));
+    EXPECT_TRUE(script->log.messages.isEmpty());
+}
+
+TEST_F(VerificationExportsTest, WithoutADesktopTheListGoesToTheHomeFolder)
+{
+    // A file where the desktop folder should be: it cannot be made.
+    ASSERT_TRUE(files::writeWhole(home.path() + QStringLiteral("/Desktop"), "in the way"));
+    EXPECT_EQ(desktopFolder(), home.path() + QLatin1Char('/'));
+}
+
+TEST_F(VerificationExportsTest, TheToolkitsOwnButtonsSpeakChinese)
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("信息："), QStringLiteral("x"), QMessageBox::Ok | QMessageBox::Cancel);
+    EXPECT_EQ(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), QStringLiteral("取消"));
+}
+
+namespace {
+QStringList heard;
+void hear(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    heard << message;
+}
+} // namespace
+
+TEST(DecoderChatter, StaysOutOfTheOutputWhileEverythingElseGetsThrough)
+{
+    const QtMessageHandler before = qInstallMessageHandler(hear);
+    quietDecoderChatter();
+    QLoggingCategory imageIo("qt.gui.imageio");
+    qCInfo(imageIo, "libpng warning: iCCP: known incorrect sRGB profile");
+    qWarning("the program's own warning");
+    qInstallMessageHandler(before);
+    EXPECT_EQ(heard, QStringList{QStringLiteral("the program's own warning")});
 }
 
 TEST(TextBytes, Gb18030KeepsGbkBytesAndEscapedBytes)

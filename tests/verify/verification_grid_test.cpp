@@ -1,6 +1,8 @@
 // The grid's operations as the verification page relies on them.
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 #include "verify/folder_loading.h"
@@ -116,6 +118,55 @@ TEST_F(VerificationGridTest, RightButtonIsReportedWithItsScreenPosition)
     const QPoint at = grid()->visualRect(grid()->model()->index(0, 1)).center();
     QTest::mousePress(grid()->viewport(), Qt::RightButton, {}, at);
     EXPECT_EQ(reported, grid()->viewport()->mapToGlobal(at));
+}
+
+TEST_F(VerificationGridTest, PressAndDragIsAUserMove)
+{
+    fill(4);
+    window->show();
+    int events = 0;
+    QObject::connect(grid(), &VerificationGrid::currentCellChanged, [&] { ++events; });
+    const QPoint from = grid()->visualRect(grid()->model()->index(0, 1)).center();
+    const QPoint to = grid()->visualRect(grid()->model()->index(2, 1)).center();
+    QTest::mousePress(grid()->viewport(), Qt::LeftButton, {}, from);
+    QMouseEvent drag(QEvent::MouseMove, to, grid()->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(grid()->viewport(), &drag);
+    QTest::mouseRelease(grid()->viewport(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(grid()->currentRow(), 3);
+    EXPECT_EQ(events, 2) << "the press and the drag each moved the current cell";
+}
+
+TEST_F(VerificationGridTest, RightClickOnTheTitlesOrTheNumbersOpensTheMenuToo)
+{
+    fill(2);
+    window->show();
+    QList<QPoint> reported;
+    QObject::connect(grid(), &VerificationGrid::rightButtonPressed, [&](const QPoint& p) { reported << p; });
+    QWidget* targets[] = {grid()->horizontalHeader()->viewport(), grid()->verticalHeader()->viewport()};
+    for (QWidget* target : targets)
+        QTest::mousePress(target, Qt::RightButton, {}, QPoint(5, 5));
+    ASSERT_EQ(reported.size(), 2);
+    EXPECT_EQ(reported[0], targets[0]->mapToGlobal(QPoint(5, 5)));
+    EXPECT_EQ(reported[1], targets[1]->mapToGlobal(QPoint(5, 5)));
+}
+
+TEST_F(VerificationGridTest, FiveDigitNumbersFitAndTheCurrentCellReadsBlack)
+{
+    grid()->beginAppend();
+    fill(12000);
+    grid()->endAppend();
+    window->show();
+    const QFontMetrics metrics(grid()->verticalHeader()->font());
+    EXPECT_GT(grid()->verticalHeader()->width(), metrics.horizontalAdvance(QStringLiteral("12000")));
+
+    grid()->setCurrentIndex(grid()->model()->index(0, 1));
+    grid()->setCellText(1, 1, QStringLiteral("mmmmmmmm"));
+    const QImage shot = grid()->viewport()->grab().toImage();
+    const QRect cell = grid()->visualRect(grid()->model()->index(0, 1));
+    int darkest = 255;
+    for (int x = cell.left(); x < cell.right(); ++x)
+        darkest = std::min(darkest, qGray(shot.pixel(x, cell.center().y())));
+    EXPECT_LT(darkest, 80) << "the current cell's text is drawn dark, not white";
 }
 
 TEST_F(VerificationGridTest, NumberColumnStaysInPlaceWhenScrolledSideways)
