@@ -3,12 +3,11 @@
 #include "base/files.h"
 #include "crop/bmp_bytes.h"
 #include "crop/drawn_picture.h"
+#include "crop/picture_decode.h"
 #include "crop/stage_geometry.h"
 
-#include <QBuffer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QImageReader>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,31 +19,6 @@
 #include <cmath>
 
 namespace {
-
-// Decoded through a buffer over the bytes, never by file name. The header's size is checked
-// first: a forged 60000 × 60000 header is refused before anything is allocated, whatever
-// limit Qt's readers were given.
-QImage decodeBounded(const QByteArray& bytes)
-{
-    if (bytes.isEmpty())
-        return {};
-    QByteArray shared = bytes; // shares the data; QBuffer needs a non-const array
-    QBuffer buffer(&shared);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    if (size.isValid()) {
-        if (size.width() <= 0 || size.height() <= 0
-            || qint64(size.width()) * size.height() * 4 > Stage::decodeByteLimit)
-            return {};
-    } else if (QImageReader::allocationLimit() <= 0) {
-        return {}; // no size to check and no limit of Qt's own behind it
-    }
-    return reader.read();
-}
 
 int truncated(double v)
 {
@@ -149,7 +123,7 @@ void Stage::setSpritePicture(int id, const QByteArray& bytes)
     update(area(*s));
     s->picture = QImage(); // the old picture's memory goes before the new one is decoded
     changed(*s);
-    s->picture = paintablePicture(decodeBounded(bytes));
+    s->picture = paintablePicture(decodePictureBytes(bytes));
     changed(*s);
     update(area(*s));
 }

@@ -24,9 +24,6 @@ class Stage : public QWidget {
 public:
     static constexpr int stageWidth = 316;
     static constexpr int stageHeight = 372;
-    // Decoded pictures larger than this many bytes are refused from their header, before
-    // anything is allocated.
-    static constexpr qint64 decodeByteLimit = qint64(1024) << 20;
 
     explicit Stage(QWidget* parent = nullptr);
 
@@ -36,7 +33,7 @@ public:
     void destroySprite(int id);
     // Decodes `bytes` by their content (any format Qt's readers take) and renders it with
     // the sprite's angle and zoom; left and top stay. Bytes that do not decode, or whose
-    // header claims more than decodeByteLimit, leave the sprite without a picture.
+    // header claims more than pictureDecodeByteLimit, leave the sprite without a picture.
     void setSpritePicture(int id, const QByteArray& bytes);
     void moveSprite(int id, double left, double top);
     // Left and top truncated toward zero; 0 for an unknown id.

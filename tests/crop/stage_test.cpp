@@ -9,6 +9,8 @@
 #include "base/files.h"
 #include "crop/default_stage_picture.h"
 #include "crop/drawn_picture.h"
+#include "crop/picture_decode.h"
+#include "picture_fixtures.h"
 #include "stage_fixture.h"
 
 namespace {
@@ -144,6 +146,31 @@ TEST_F(StageSnapshot, hiddenAndPicturelessSpritesLeaveTheBackground)
     const QByteArray bmp = stage.snapshotArea(0, 0, 5, 4);
     for (QPoint p : {QPoint(0, 0), QPoint(1, 1), QPoint(3, 2)})
         EXPECT_EQ(bmpPixel(bmp, p.x(), p.y()), stage.backgroundColour()) << p.x() << "," << p.y();
+}
+
+TEST(StageDecoding, picturesAreTakenByContentWithinTheByteLimit)
+{
+    const QImage marked = markedPicture(); // 3 × 2: 24 bytes decoded
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        qint64 limit;
+        QSize decoded; // (0, 0): refused
+    } rows[] = {
+        {"PNG", encoded(marked, "PNG"), pictureDecodeByteLimit, {3, 2}},
+        {"JPEG", encoded(marked, "JPG"), pictureDecodeByteLimit, {3, 2}},
+        {"BMP", encoded(marked, "BMP"), pictureDecodeByteLimit, {3, 2}},
+        {"GIF", encodeGif(marked, 1), pictureDecodeByteLimit, {3, 2}},
+        {"icon", encoded(marked, "ICO"), pictureDecodeByteLimit, {3, 2}},
+        {"exactly at the limit", encoded(marked, "PNG"), 24, {3, 2}},
+        {"one byte over the limit", encoded(marked, "PNG"), 23, {0, 0}},
+        {"no picture", "no picture at all", pictureDecodeByteLimit, {0, 0}},
+        {"no bytes", {}, pictureDecodeByteLimit, {0, 0}},
+    };
+    for (const auto& r : rows) {
+        const QImage image = decodePictureBytes(r.bytes, r.limit);
+        EXPECT_EQ(image.isNull() ? QSize(0, 0) : image.size(), r.decoded) << r.what;
+    }
 }
 
 TEST(StageDecoding, aForgedHugeHeaderIsRefusedBeforeAnythingIsAllocated)
