@@ -1,0 +1,124 @@
+// The stage's geometry: the pure rules, then the worked examples driven through the real
+// stage and its handlers from start-up.
+#include <climits>
+#include <functional>
+
+#include "crop/stage_geometry.h"
+#include "scripted_dialogs.h"
+#include "stage_fixture.h"
+
+namespace sg = stage_geometry;
+
+TEST(StageGeometry, anglesReduceWithTheDividendsSignThenGainAFullTurn)
+{
+    const struct {
+        int degrees, reduced;
+    } rows[] = {{0, 0}, {90, 90}, {359, 359}, {360, 0}, {450, 90}, {810, 90}, {-90, 270}, {-360, 0}, {-450, 270}, {INT_MIN, 232}};
+    for (const auto& r : rows)
+        EXPECT_EQ(sg::reduceAngle(r.degrees), r.reduced) << r.degrees;
+}
+
+TEST(StageGeometry, renderedSizeTurnsThenRoundsEachSideToTheNearestPixel)
+{
+    const struct {
+        QSize picture;
+        int angle;
+        bool rotate;
+        int zoomX, zoomY;
+        QSize rendered;
+    } rows[] = {
+        {{1000, 800}, 90, true, 250, 250, {200, 250}},
+        {{1000, 800}, 270, true, 1000, 500, {800, 500}},
+        {{1000, 800}, 180, true, 250, 250, {250, 200}},
+        {{1000, 800}, 90, false, 250, 250, {250, 200}}, // the angle is only stored
+        {{5, 5}, 0, true, 100, 100, {1, 1}},            // 0.5 rounds up
+        {{4, 5}, 0, true, 100, 100, {0, 0}},            // 0.4: one side 0, nothing drawn
+        {{3, 3}, 0, true, 100, 100, {0, 0}},
+        {{1, 1}, 0, true, 1500, 2000, {2, 2}},
+        {{10, 10}, 45, true, 1000, 1000, {14, 14}},     // the turned bounding box
+        {{0, 0}, 0, true, 1000, 1000, {0, 0}},
+        {{INT_MAX, 1}, 0, true, 2000, 1000, {INT_MAX, 1}}, // saturates, no overflow
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(sg::renderedSize(r.picture, r.angle, r.rotate, r.zoomX, r.zoomY), r.rendered)
+            << r.picture.width() << "x" << r.picture.height() << " at " << r.angle << ", " << r.zoomX;
+}
+
+TEST(StageGeometry, rotateWrapsOnlyAnExactFullTurn)
+{
+    const struct {
+        int angle, next;
+    } rows[] = {{90, 180}, {270, 0}, {0, 90}, {360, 450}, {450, 540}, {720, 810}, {INT_MAX, 217}};
+    for (const auto& r : rows)
+        EXPECT_EQ(sg::rotateStep(r.angle), r.next) << r.angle;
+}
+
+// Each row starts from a freshly set-up stage (the white 819 × 460 picture turned a quarter)
+// and acts on it as the user would.
+TEST(StageWorkedExamples, fromStartUp)
+{
+    ScriptedDialogs dialogs(std::make_shared<ScriptedDialogs::Script>());
+    const QByteArray item = plainPicture(1000, 800);
+    const QByteArray second = plainPicture(600, 400);
+    const QByteArray tiny = plainPicture(3, 3);
+    auto drag = [](Stage& s, QPoint from, QPoint to) {
+        onStageLeftPressed(s, from.x(), from.y());
+        onStageMouseMoved(s, to.x(), to.y());
+        onStageLeftReleased();
+    };
+    const struct {
+        const char* what;
+        std::function<void(Stage&)> act;
+        QPoint corner;
+        QSize size;
+        int angle, zoom;
+    } rows[] = {
+        {"start-up", [](Stage&) {}, {0, 0}, {460, 819}, 90, 1000},
+        {"one rotate keeps the centre at (230, 409)", [](Stage& s) { onRotateClicked(s); }, {-179, 179}, {819, 460}, 180, 1000},
+        {"a 1000x800 item: turned, shrunk, set upright", [&](Stage& s) { showPictureOnStage(s, item); },
+         {-25, 25}, {250, 200}, 360, 250},
+        {"a drag from (100, 100) to (130, 90)",
+         [&](Stage& s) {
+             showPictureOnStage(s, item);
+             drag(s, {100, 100}, {130, 90});
+         },
+         {5, 15}, {250, 200}, 360, 250},
+        {"moves after the release do not drag",
+         [&](Stage& s) {
+             drag(s, {100, 100}, {130, 90});
+             onStageMouseMoved(s, 200, 200);
+         },
+         {30, -10}, {460, 819}, 90, 1000},
+        {"a second item at angle 0 keeps the corner",
+         [&](Stage& s) {
+             showPictureOnStage(s, item);
+             drag(s, {100, 100}, {130, 90});
+             showPictureOnStage(s, second);
+         },
+         {5, 15}, {150, 100}, 360, 250},
+        {"rotate after an item: 450 is a quarter turn",
+         [&](Stage& s) {
+             showPictureOnStage(s, item);
+             onRotateClicked(s);
+         },
+         {0, 0}, {200, 250}, 450, 250},
+        {"a 3x3 picture at zoom 100 draws nothing",
+         [&](Stage& s) {
+             showPictureOnStage(s, tiny);
+             for (int i = 0; i < 3; ++i)
+                 onZoomOutClicked(s, dialogs, nullptr);
+         },
+         {0, 0}, {0, 0}, 360, 100},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        resetStageGlobals();
+        Stage stage;
+        setUpStage(stage);
+        r.act(stage);
+        EXPECT_EQ(QPoint(stage.spriteLeft(gSpriteId), stage.spriteTop(gSpriteId)), r.corner);
+        EXPECT_EQ(stage.spriteSize(gSpriteId), r.size);
+        EXPECT_EQ(gAngle, r.angle);
+        EXPECT_EQ(gZoom, r.zoom);
+    }
+}
