@@ -1,6 +1,8 @@
 #include "app/frame.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QCheckBox>
 #include <QDir>
 #include <QLibraryInfo>
@@ -13,7 +15,10 @@
 #include "base/image_probe.h"
 #include "app/main_window.h"
 #include "app/tab_control.h"
+#include "crop/crop_list_loading.h"
+#include "crop/crop_page.h"
 #include "verify/folder_loading.h"
+#include "verify/verification_exports.h"
 #include "verify/verification_page.h"
 
 namespace {
@@ -30,16 +35,15 @@ QString runDirectory()
 void buildPages(MainWindow& window)
 {
     window.setVerificationPage(new VerificationPage(window, window.dialogs(), *window.menu(QStringLiteral("参数"))));
+    window.setCropPage(new CropPage(window, window.dialogs(), *window.menu(QStringLiteral("裁剪"))));
+    // "导出超分辨率图片" reads the first page and fills the second.
+    for (QAction* action : window.menu(QStringLiteral("参数"))->actions())
+        if (action->objectName() == QStringLiteral("导出超分辨率图片"))
+            QObject::connect(action, &QAction::triggered, &window, [w = &window] { exportOverSizeRows(*w); });
     // Clicking a tab only switches the visible page.
     QObject::connect(window.tabs(), &TabControl::clicked, &window, [](int) {});
 }
 
-// The crop stage's set-up: its sprite, the drop target and the starting angle and zoom.
-void setUpCropStage(MainWindow&)
-{
-    gAngle = 90;
-    gZoom = 1000;
-}
 } // namespace
 
 std::unique_ptr<MainWindow> createMainWindow(std::unique_ptr<Dialogs> dialogs)
@@ -56,12 +60,21 @@ void onMainWindowCreated(MainWindow& window)
     page->limitBox->setChecked(true);
     page->pathBox->setText(runDirectory());
     resetVerificationGrid(*page->grid);
-    setUpCropStage(window);
+    window.cropPage()->setUp();
 }
 
-void onMainWindowDestroying(MainWindow&)
+void onMainWindowDestroying(MainWindow& window)
 {
-    // The crop stage removes its sprite here once the stage holds one.
+    window.cropPage()->tearDown();
+}
+
+void exportOverSizeRows(MainWindow& window)
+{
+    CropPage& crop = *window.cropPage();
+    crop.list().removeAll();
+    for (const OverSizeRow& row : overSizeRows(*window.grid()))
+        appendCropItem(crop, row.path, row.name, row.resolution);
+    window.tabs()->setCurrentIndex(1);
 }
 
 void configureProcess()

@@ -21,3 +21,7 @@ std::unique_ptr<MainWindow> createMainWindow(std::unique_ptr<Dialogs> dialogs = 
 
 void onMainWindowCreated(MainWindow& window);
 void onMainWindowDestroying(MainWindow& window);
+
+// "导出超分辨率图片": the crop list replaced by the rows that failed on resolution, in grid
+// order, and the crop page shown.
+void exportOverSizeRows(MainWindow& window);

@@ -9,7 +9,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -17,6 +16,7 @@
 #include "base/gui_call.h"
 #include "base/integer_input.h"
 #include "app/tab_control.h"
+#include "crop/stage.h"
 #include "verify/verification_grid.h"
 
 namespace {
@@ -76,7 +76,9 @@ const std::vector<ControlSpec> table = {
     {"动画框1", K::SpriteBox, "分组框_裁剪", 2, 8, 316, 372, "", NoFlags},
     {"动画物体1", K::Sprite, "分组框_裁剪", 3, 8, 104, 168, "", Hidden},
     {"拖放对象1", K::DropTarget, "分组框_裁剪", 72, 136, 24, 40, "", Hidden},
-    {"透明标签1", K::TransparentLabel, "分组框_裁剪", 111, -12, 100, 32, "316*372", NoFlags},
+    // Above the crop frame, on the page: inside the group box the frame line and the box's edge
+    // would cover it.
+    {"透明标签1", K::TransparentLabel, "page1", 748, 8, 100, 20, "316*372", NoFlags},
     {"外形框3", K::ShapeBox, "分组框_裁剪", 2, 7, 314, 4, "", NoFlags},
     {"外形框4", K::ShapeBox, "分组框_裁剪", 0, 382, 314, 1, "", NoFlags},
     {"外形框2", K::ShapeBox, "分组框_裁剪", 0, 8, 4, 381, "", NoFlags},
@@ -97,12 +99,6 @@ const std::vector<ControlSpec> table = {
     {"分组框3", K::GroupBox, "window", 992, 32, 321, 384, "", NoFlags},
     {"画板_裁剪图", K::Canvas, "分组框3", 8, 8, 120, 144, "", Hidden},
 };
-
-struct CropColumn {
-    const char* title;
-    int width;
-};
-const CropColumn cropColumns[] = {{"序号", 40}, {"图片路径", 300}, {"名称", 86}, {"分辨率", 82}, {"状态", 65}};
 
 QWidget* makeControl(const ControlSpec& entry, QWidget* parent)
 {
@@ -132,6 +128,7 @@ QWidget* makeControl(const ControlSpec& entry, QWidget* parent)
     case K::TransparentLabel: {
         auto* label = new QLabel(text, parent);
         label->setAttribute(Qt::WA_TranslucentBackground);
+        label->setAlignment(Qt::AlignCenter);
         label->setAutoFillBackground(false);
         widget = label;
         break;
@@ -160,24 +157,16 @@ QWidget* makeControl(const ControlSpec& entry, QWidget* parent)
     case K::DataGrid:
         widget = new VerificationGrid(parent);
         break;
-    case K::ReportList: {
-        auto* list = new QTreeView(parent);
-        auto* model = new QStandardItemModel(0, 5, list);
-        for (int c = 0; c < 5; ++c)
-            model->setHeaderData(c, Qt::Horizontal, QString::fromUtf8(cropColumns[c].title));
-        list->setModel(model);
-        list->setRootIsDecorated(false);
-        list->setUniformRowHeights(true);
-        list->header()->setSectionsClickable(false);
-        for (int c = 0; c < 5; ++c)
-            list->setColumnWidth(c, cropColumns[c].width);
-        widget = list;
+    case K::ReportList:
+        // The crop page puts the list's model in place.
+        widget = new QTreeView(parent);
         break;
-    }
     case K::ListBox:
         widget = new QListWidget(parent);
         break;
     case K::SpriteBox:
+        widget = new Stage(parent);
+        break;
     case K::Sprite:
     case K::DropTarget:
     case K::FileDialog:
@@ -215,7 +204,7 @@ const char* controlClassName(ControlKind kind)
     case K::DataGrid: return "VerificationGrid";
     case K::ReportList: return "QTreeView";
     case K::ListBox: return "QListWidget";
-    case K::SpriteBox: return "QWidget";
+    case K::SpriteBox: return "Stage";
     case K::Sprite: return "QWidget";
     case K::DropTarget: return "QWidget";
     case K::FileDialog: return "QWidget";

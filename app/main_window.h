@@ -12,6 +12,7 @@ class QMenu;
 class TabControl;
 class VerificationGrid;
 class VerificationPage;
+class CropPage;
 
 // What kind of control a table row builds.
 enum class ControlKind {
@@ -55,6 +56,8 @@ public:
     // The pages, built by the frame once the controls exist; the window owns them.
     VerificationPage* verificationPage() const { return verification; }
     void setVerificationPage(VerificationPage* page) { verification = page; }
+    CropPage* cropPage() const { return crop; }
+    void setCropPage(CropPage* page) { crop = page; }
     TabControl* tabs() const { return tabControl; }
     QMenu* menu(const QString& title) const;
     Dialogs& dialogs() const { return *dialogSeam; }
@@ -71,6 +74,7 @@ private:
     TabControl* tabControl = nullptr;
     VerificationGrid* verificationGrid = nullptr;
     VerificationPage* verification = nullptr;
+    CropPage* crop = nullptr;
     QMenu* paramMenu = nullptr;
     QMenu* cropMenu = nullptr;
 };

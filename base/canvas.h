@@ -10,6 +10,10 @@ public:
     // Draws `picture` with its top-left at (x, y), stretched to width × height.
     void drawPicture(const QImage& picture, int x, int y, int width, int height);
     void clear();
+    // Gives the drawing a new size at once, shown or not: the new surface is filled with
+    // white and the old drawing kept at its top-left corner. False (nothing changes) for a
+    // size without pixels or beyond `maxPixels`.
+    bool setDrawingSize(int width, int height, qint64 maxPixels);
     const QImage& image() const { return surface; }
 
 protected:

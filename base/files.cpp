@@ -3,6 +3,8 @@
 #include <QSet>
 #include <QStringList>
 
+#include "base/text_bytes.h"
+
 #include <atomic>
 #include <cerrno>
 #include <dirent.h>
@@ -429,6 +431,16 @@ bool removeFile(const QString& path)
 
 namespace files {
 
+bool sameFile(const QString& a, const QString& b)
+{
+    struct stat sa;
+    struct stat sb;
+    const QByteArray na = nameToBytes(a);
+    const QByteArray nb = nameToBytes(b);
+    return !na.isEmpty() && !nb.isEmpty() && ::stat(na.constData(), &sa) == 0 && ::stat(nb.constData(), &sb) == 0
+        && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 QString recoverChosenPath(const QString& shown)
 {
     if (shown.isEmpty() || pathExists(shown) || !shown.startsWith(QLatin1Char('/')))
@@ -445,8 +457,10 @@ QString recoverChosenPath(const QString& shown)
             QString match;
             int matches = 0;
             listFolder(folder, [&](const QString& entry) {
-                // The toolkit decodes names as UTF-8 with replacement characters.
-                if (QString::fromUtf8(nameToBytes(entry)) == part && ++matches == 1)
+                // The toolkit decodes names as UTF-8 with replacement characters; the program's
+                // own boxes show them as GB18030 where they read so.
+                const bool same = QString::fromUtf8(nameToBytes(entry)) == part || displayName(entry) == part;
+                if (same && ++matches == 1)
                     match = entry;
             });
             if (matches != 1)

@@ -32,9 +32,13 @@ bool listFolder(const QString& folder, const std::function<void(const QString& n
 // A path as a dialog of the toolkit hands it back. The toolkit reads every name as UTF-8
 // and replaces what is not, so a folder whose name is GBK bytes comes back lossy and names
 // nothing. Each part that names nothing is matched against its folder's entries as the
-// toolkit would show them, and the one entry that matches gives its real bytes back. The
+// toolkit would show them (or as the program shows them, see displayName), and the one
+// entry that matches gives its real bytes back. The
 // path unchanged when it exists or no part can be matched unambiguously.
 QString recoverChosenPath(const QString& shown);
+
+// True when both names lead to the same existing file (the same inode on the same device).
+bool sameFile(const QString& a, const QString& b);
 
 // True when a file or folder of that name exists.
 bool pathExists(const QString& path);

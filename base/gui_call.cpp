@@ -98,6 +98,11 @@ void serveWaitingCalls()
 }
 } // namespace
 
+bool isGuiThread()
+{
+    return onGuiThread();
+}
+
 void setWindowClosing(bool value)
 {
     closing.store(value);

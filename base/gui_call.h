@@ -4,6 +4,9 @@
 #include <chrono>
 #include <functional>
 
+// True on the thread that runs the window.
+bool isGuiThread();
+
 // Runs `fn` on the GUI thread and waits until it has run (a direct call when already
 // there). Returns false without running it once the main window is closing, so that a
 // task of a run that is being wound down writes nothing.

@@ -4,7 +4,9 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 
 namespace {
 std::atomic<std::uint64_t> passes{0};
@@ -70,4 +72,18 @@ void pumpSleep(int milliseconds)
         milliseconds,
         [](int ms) { sleepServingGuiCalls(ms); },
         [] { pumpEvents(); });
+}
+
+bool timerWait(int amount, int unit)
+{
+    const std::int64_t step = unit == 0 ? 1 : unit == 1 ? 1000 : unit == 2 ? 60000 : unit == 3 ? 3600000 : unit;
+    const std::int64_t total = std::max<std::int64_t>(0, std::int64_t(amount) * step);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(total);
+    for (;;) {
+        pumpEvents();
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return true;
+        sleepServingGuiCalls(int(std::min<std::int64_t>(left, 15)));
+    }
 }

@@ -17,6 +17,11 @@ void pumpEvents();
 // A negative value counts as 0.
 void pumpSleep(int milliseconds);
 
+// Waits `amount` steps while the window keeps answering; `unit` picks the step: 0 (or not
+// given) a millisecond, 1 a second, 2 a minute, 3 an hour, any other value that many
+// milliseconds. Always true.
+bool timerWait(int amount, int unit = 0);
+
 // How many message passes pumpEvents has made since start-up; lets tests and benchmarks
 // see that a wait kept the window alive.
 std::uint64_t pumpPassCount();

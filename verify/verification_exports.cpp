@@ -53,6 +53,15 @@ ExportOutcome writeFailureList(const VerificationGrid& grid)
     return {path, files::writeWhole(path, list), false};
 }
 
+QList<OverSizeRow> overSizeRows(const VerificationGrid& grid)
+{
+    QList<OverSizeRow> rows;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        if (grid.cellText(r, col::Result) == vtext::failure() && grid.cellText(r, col::Reason) == vtext::tooLarge())
+            rows.push_back({grid.cellText(r, col::Path), grid.cellText(r, col::Name), grid.cellText(r, col::Resolution)});
+    return rows;
+}
+
 void exportFailures(VerificationPage& page)
 {
     const ExportOutcome outcome = writeFailureList(*page.grid);

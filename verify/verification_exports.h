@@ -2,6 +2,7 @@
 // The verification grid's pop-up menu and its exports: the failure list written to
 // "错误名单.txt" on the desktop.
 #include <QByteArray>
+#include <QList>
 #include <QPoint>
 #include <QString>
 
@@ -21,6 +22,14 @@ struct ExportOutcome {
 // Every failed row's path, " >", its reason and CR LF, in GB18030, into "错误名单.txt" on
 // the desktop. Messages pass before every row, so a run under way goes on meanwhile.
 ExportOutcome writeFailureList(const VerificationGrid& grid);
+
+// The rows that failed on resolution, in grid order, as "导出超分辨率图片" hands them on.
+struct OverSizeRow {
+    QString path;
+    QString name;
+    QString resolution;
+};
+QList<OverSizeRow> overSizeRows(const VerificationGrid& grid);
 
 // "导出失败名单": writes the list and says where it went, or that it could not be written.
 void exportFailures(VerificationPage& page);

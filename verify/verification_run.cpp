@@ -6,6 +6,7 @@
 #include "base/gui_call.h"
 #include "base/resolution_text.h"
 #include "base/run_guard.h"
+#include "base/run_progress.h"
 #include "base/task_parcel.h"
 #include "base/waits.h"
 #include "pool/section_lock.h"
@@ -22,6 +23,7 @@ constexpr std::uint32_t darkGreen = 0x008000;
 // The page whose grid the tasks of the current run write into. GUI thread only: tasks
 // reach it inside runOnGui, and a page that is gone leaves the pointer null.
 QPointer<VerificationPage> runPage;
+RunProgress* runProgress = nullptr; // the current run's, GUI thread only
 
 // The pending rows normally form the block 1..pending, so the row to hand over is the one
 // numbered like the count. A row finished after "清除验证" emptied it mid-run breaks the
@@ -69,6 +71,8 @@ void recordOutcome(VerificationPage& page, int row, std::uint64_t generation, co
     grid->setCellText(row, col::Reason, outcome.reason);
     if (outcome.failed)
         grid->setCellColour(row, col::Reason, row, col::Reason, red);
+    if (runProgress)
+        runProgress->advance();
 }
 
 // Hands a row to every worker that is idle and not yet fed, from the last pending row
@@ -166,6 +170,11 @@ void runVerification(VerificationPage& page)
         return;
 
     int pending = countPendingRows(*grid);
+    RunProgress progress(page.window, pending);
+    runProgress = &progress;
+    struct Reset {
+        ~Reset() { runProgress = nullptr; }
+    } reset;
     page.showRunState(vtext::checking(), red);
     while (pending > 0) {
         pumpEvents();

@@ -1,0 +1,103 @@
+#include "crop/crop_and_save.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "base/dialogs.h"
+#include "base/files.h"
+#include "base/text_bytes.h"
+#include "base/trash.h"
+#include "base/waits.h"
+#include "crop/crop_page.h"
+#include "crop/name_cut.h"
+#include "crop/stage.h"
+
+namespace {
+// A file that will not go (locked, or a folder by the same name) is tried this often,
+// 5 ms apart, instead of for ever.
+constexpr int removalTries = 400;
+} // namespace
+
+QString cropOutputPath(const QString& folder, const QString& name)
+{
+    QString piece;
+    if (!firstDotPiece(name, piece))
+        return {};
+    return folder + QLatin1Char('/') + piece + QStringLiteral(".jpg");
+}
+
+CropOutcome cropAndSave(const CropRequest& request)
+{
+    if (request.folder.isEmpty())
+        return {CropOutcome::NoFolder, {}};
+    const QString output = cropOutputPath(request.folder, request.name);
+    if (output.isEmpty())
+        return {CropOutcome::NoName, {}};
+    if (!files::writeWhole(output, request.picture))
+        return {CropOutcome::WriteFailed, output};
+    if (!request.removeSource)
+        return {CropOutcome::Saved, output};
+    if (request.source.isEmpty())
+        return {CropOutcome::NoSourcePath, output};
+    if (!files::pathExists(request.source))
+        return {CropOutcome::SourceMissing, output};
+    // The output replaced the source itself: removing "the source" would lose the crop too.
+    if (files::sameFile(output, request.source))
+        return {CropOutcome::SourceIsOutput, output};
+    TrashOutcome removed = TrashOutcome::Failed;
+    for (int attempt = 0; attempt < removalTries && files::pathExists(request.source); ++attempt) {
+        removed = moveToTrash(request.source);
+        if (removed != TrashOutcome::Failed)
+            break;
+        timerWait(5);
+    }
+    if (files::pathExists(request.source) && removed == TrashOutcome::Failed)
+        return {CropOutcome::SourceKept, output};
+    return {removed == TrashOutcome::Deleted ? CropOutcome::SourceDeleted : CropOutcome::SourceTrashed, output};
+}
+
+void chooseCropOutputFolder(CropPage& page)
+{
+    const QString folder = files::recoverChosenPath(page.dialogs.chooseFolder(&page.window, QStringLiteral("选择裁剪图片存放路径")));
+    if (!folder.isEmpty())
+        page.cropFolderBox->setText(displayName(folder));
+}
+
+void cropClicked(CropPage& page)
+{
+    page.clearLog();
+    CropRequest request{page.shownName, page.shownPath, files::recoverChosenPath(page.cropFolderBox->text()),
+                        page.deleteSourceBox->isChecked(), {}};
+    if (!request.folder.isEmpty() && !cropOutputPath(request.folder, request.name).isEmpty())
+        request.picture = page.stage->snapshotArea(0, 0, Stage::stageWidth, Stage::stageHeight);
+    const CropOutcome outcome = cropAndSave(request);
+    const auto log = [&page](const char* suffix) { page.appendLog(currentStamp() + QString::fromUtf8(suffix)); };
+    switch (outcome.step) {
+    case CropOutcome::NoFolder:
+        return page.showMessage(QStringLiteral("请选择存放路径"));
+    case CropOutcome::NoName:
+        return page.showMessage(QStringLiteral("请先在列表中点选要裁剪的图片"));
+    case CropOutcome::WriteFailed:
+        log(" 修改图片失败");
+        return page.showMessage(QStringLiteral("文件写入失败：") + outcome.output);
+    default:
+        break;
+    }
+    log(" 修改图片成功");
+    switch (outcome.step) {
+    case CropOutcome::Saved:
+        return page.showMessage(QStringLiteral("保存成功"));
+    case CropOutcome::NoSourcePath:
+        return page.showMessage(QStringLiteral("没有删除路径"));
+    case CropOutcome::SourceMissing:
+        return page.showMessage(QStringLiteral("文件不存在，删除失败"));
+    case CropOutcome::SourceIsOutput:
+        return page.showMessage(QStringLiteral("保存成功，原图片即保存的文件，未删除"));
+    case CropOutcome::SourceKept:
+        log(" 文件删除失败");
+        return page.showMessage(QStringLiteral("文件删除失败"));
+    default:
+        log(" 文件已删除");
+        return page.showMessage(QStringLiteral("文件已删除"));
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+// "裁剪图片": what the stage shows inside its frame saved into the output folder under the
+// shown item's name, the item's own file moved to the trash when asked; "存放路径" chooses
+// the folder. The saving is an operation that reports its outcome; the handler says it.
+#include <QByteArray>
+#include <QString>
+
+class CropPage;
+
+struct CropRequest {
+    QString name;           // the shown item's file name
+    QString source;         // the shown item's file
+    QString folder;         // the output folder
+    bool removeSource;      // "删除原路径图片"
+    QByteArray picture;     // the stage's snapshot, BMP bytes
+};
+
+struct CropOutcome {
+    enum Step {
+        NoFolder,        // nothing done: no output folder
+        NoName,          // nothing done: no item shown, so no output name
+        WriteFailed,     // the picture could not be written; nothing removed
+        Saved,           // written; the source was not to be removed
+        NoSourcePath,    // written; no source path to remove
+        SourceMissing,   // written; the source no longer exists
+        SourceIsOutput,  // written over the source itself, which therefore stays
+        SourceKept,      // written; the source could not be removed
+        SourceTrashed,   // written; the source moved to the trash
+        SourceDeleted,   // written; no trash, the source deleted
+    };
+    Step step;
+    QString output; // the output file's path, once known
+};
+
+// The output file for a name: folder + "/" + the name's first "." piece + ".jpg"; empty
+// when the name has no piece.
+QString cropOutputPath(const QString& folder, const QString& name);
+
+// Writes the picture and removes the source as asked. Removal retries while something
+// is in the way, letting messages through, for at most about two seconds.
+CropOutcome cropAndSave(const CropRequest& request);
+
+void chooseCropOutputFolder(CropPage& page); // "存放路径"
+void cropClicked(CropPage& page);            // "裁剪图片"

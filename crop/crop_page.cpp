@@ -1,0 +1,172 @@
+#include "crop/crop_page.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
+
+#include "base/canvas.h"
+#include "base/dialogs.h"
+#include "base/gui_call.h"
+#include "crop/batch_resize.h"
+#include "crop/crop_and_save.h"
+#include "crop/crop_list_loading.h"
+#include "crop/crop_list_model.h"
+#include "crop/stage.h"
+#include "crop/stage_handlers.h"
+
+namespace {
+template <class T> T* find(QWidget& window, const char* name)
+{
+    T* control = window.findChild<T*>(QString::fromUtf8(name));
+    Q_ASSERT(control);
+    return control;
+}
+
+const int columnWidths[cropcol::Count] = {40, 300, 86, 82, 65};
+
+CropListModel* installModel(QTreeView* view)
+{
+    auto* model = new CropListModel(view);
+    view->setModel(model);
+    view->setRootIsDecorated(false);
+    view->setUniformRowHeights(true);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSortingEnabled(false);
+    view->setTextElideMode(Qt::ElideMiddle);
+    view->header()->setSectionsClickable(false);
+    view->header()->setSectionsMovable(false);
+    view->setStyleSheet(QStringLiteral("QTreeView { background-color: #ffffff; color: #000000; }"
+                                       "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+    for (int c = 0; c < cropcol::Count; ++c)
+        view->setColumnWidth(c, columnWidths[c]);
+    return model;
+}
+} // namespace
+
+CropPage::CropPage(QWidget& window, Dialogs& dialogs, QMenu& menu)
+    : QObject(&window),
+      window(window),
+      dialogs(dialogs),
+      menu(menu),
+      listModel(installModel(find<QTreeView>(window, "超级列表框1"))),
+      listView(find<QTreeView>(window, "超级列表框1")),
+      sourceBox(find<QLineEdit>(window, "编辑框_裁剪文件路径")),
+      chooseFolderButton(find<QPushButton>(window, "按钮_选择图片路径")),
+      singleFileButton(find<QPushButton>(window, "按钮_单文件选择")),
+      clearMarksButton(find<QPushButton>(window, "按钮_清除标识")),
+      widthBox(find<QLineEdit>(window, "编辑框3")),
+      heightBox(find<QLineEdit>(window, "编辑框4")),
+      resizeFolderBox(find<QLineEdit>(window, "编辑框_修改存储路径")),
+      resizeFolderButton(find<QPushButton>(window, "按钮_选择分辨率修改路径")),
+      resizeButton(find<QPushButton>(window, "按钮_批量修改分辨率")),
+      log(find<QListWidget>(window, "列表框_日志")),
+      stage(find<Stage>(window, "动画框1")),
+      zoomInButton(find<QToolButton>(window, "超级按钮_放大")),
+      zoomOutButton(find<QToolButton>(window, "超级按钮_缩小")),
+      rotateButton(find<QToolButton>(window, "超级按钮_旋转")),
+      cropNameBox(find<QLineEdit>(window, "编辑框_裁剪名")),
+      cropSourceBox(find<QLineEdit>(window, "编辑框_裁剪图片原路径")),
+      cropFolderBox(find<QLineEdit>(window, "编辑框_裁剪图片存放路径")),
+      cropFolderButton(find<QPushButton>(window, "按钮_存放路径")),
+      deleteSourceBox(find<QCheckBox>(window, "选择框_删除原路径图片")),
+      cropButton(find<QPushButton>(window, "按钮_裁剪图片")),
+      workCanvas(find<Canvas>(window, "画板_裁剪图")),
+      logLine(log)
+{
+    setObjectName(QStringLiteral("裁剪图片"));
+    bindHandlers();
+}
+
+void CropPage::bindHandlers()
+{
+    connect(chooseFolderButton, &QPushButton::clicked, this, [this] { chooseCropFolder(*this); });
+    connect(singleFileButton, &QPushButton::clicked, this, [this] { chooseSingleCropFile(*this); });
+    connect(clearMarksButton, &QPushButton::clicked, this, [this] { clearCropMarks(*this); });
+    for (QAction* action : menu.actions()) {
+        if (action->objectName() == QStringLiteral("删除选中"))
+            connect(action, &QAction::triggered, this, [this] { deleteSelectedCropItem(*this); });
+        else if (action->objectName() == QStringLiteral("删除全部"))
+            connect(action, &QAction::triggered, this, [this] { deleteAllCropItems(*this); });
+    }
+    // Clicks anywhere in the list, the empty part included; keyboard moves change nothing.
+    listView->viewport()->installEventFilter(this);
+
+    connect(stage, &Stage::leftPressed, this, [this](int x, int y) { onStageLeftPressed(*stage, x, y); });
+    connect(stage, &Stage::mouseMoved, this, [this](int x, int y) { onStageMouseMoved(*stage, x, y); });
+    connect(stage, &Stage::leftReleased, this, [](int, int) { onStageLeftReleased(); });
+    connect(stage, &Stage::wheelTurned, this,
+            [this](int steps) { onStageWheelTurned(*stage, this->dialogs, &this->window, steps); });
+    connect(stage, &Stage::filesDropped, this, [this](const QString& text) { onFilesDropped(*stage, text); });
+    connect(zoomInButton, &QToolButton::clicked, this, [this] { onZoomInClicked(*stage, this->dialogs, &this->window); });
+    connect(zoomOutButton, &QToolButton::clicked, this, [this] { onZoomOutClicked(*stage, this->dialogs, &this->window); });
+    connect(rotateButton, &QToolButton::clicked, this, [this] { onRotateClicked(*stage); });
+
+    connect(cropFolderButton, &QPushButton::clicked, this, [this] { chooseCropOutputFolder(*this); });
+    connect(cropButton, &QPushButton::clicked, this, [this] { cropClicked(*this); });
+    connect(resizeFolderButton, &QPushButton::clicked, this, [this] { chooseResizeOutputFolder(*this); });
+    connect(resizeButton, &QPushButton::clicked, this, [this] { runBatchResize(*this); });
+}
+
+bool CropPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == listView->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            popUpCropMenu(*this, mouse->globalPosition().toPoint());
+            return true;
+        }
+    }
+    if (watched == listView->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        // The press has settled the selection; a click on the empty part changes nothing.
+        if (mouse->button() == Qt::LeftButton && listView->indexAt(mouse->position().toPoint()).isValid())
+            showCropItem(*this);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+int CropPage::selection() const
+{
+    const QModelIndexList rows = listView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void CropPage::appendLog(const QString& text) const
+{
+    const QPointer<QListWidget> target = logLine;
+    runOnGui([target, text] {
+        if (!target)
+            return;
+        target->addItem(text);
+        target->scrollToBottom();
+    });
+}
+
+void CropPage::clearLog()
+{
+    log->clear();
+}
+
+void CropPage::showMessage(const QString& text)
+{
+    dialogs.message(&window, text);
+}
+
+void CropPage::setUp()
+{
+    setUpStage(*stage);
+}
+
+void CropPage::tearDown()
+{
+    onStageDestroying(*stage);
+}
