@@ -160,6 +160,11 @@ void deny(const QString& path)
     d.any.store(true, std::memory_order_release);
 }
 
+bool blocked(const QString& path)
+{
+    return isDenied(nameToBytes(path));
+}
+
 void clear()
 {
     Denied& d = denied();

@@ -91,6 +91,8 @@ bool readHead(const QString& path, QByteArray& out, qint64 count);
 namespace faults {
 void deny(const QString& path);
 void clear();
+// True while `path` is denied; layers that move files themselves (the trash) ask it.
+bool blocked(const QString& path);
 } // namespace faults
 
 } // namespace files

@@ -94,7 +94,7 @@ TrashOutcome moveToTrash(const QString& path)
 {
     const QByteArray source = files::nameToBytes(path);
     struct stat st;
-    if (source.isEmpty() || ::lstat(source.constData(), &st) != 0)
+    if (source.isEmpty() || files::faults::blocked(path) || ::lstat(source.constData(), &st) != 0)
         return TrashOutcome::Failed;
 
     const QString trash = trashFolder();

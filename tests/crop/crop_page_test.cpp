@@ -1,0 +1,334 @@
+// The crop page on the real window: the crop list's loading, numbering and menu, the
+// over-size export from the first page, and crop and save with the source to the trash.
+#include <QAction>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <sys/stat.h>
+
+#include "app/tab_control.h"
+#include "base/files.h"
+#include "base/text_bytes.h"
+#include "crop/crop_list_loading.h"
+#include "crop/crop_list_model.h"
+#include "crop/crop_page.h"
+#include "crop/stage.h"
+#include "verify/verification_grid.h"
+#include "window_fixture.h"
+
+namespace {
+QByteArray jpegOf(int width, int height, QColor colour = Qt::blue)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 95);
+    return bytes;
+}
+
+// Lines of the log without their time stamps ("2026-12-12 10:00").
+QStringList suffixes(QListWidget* log)
+{
+    QStringList lines;
+    for (int i = 0; i < log->count(); ++i)
+        lines << log->item(i)->text().mid(16);
+    return lines;
+}
+} // namespace
+
+class CropPageTest : public WindowFixture {
+public:
+    QTemporaryDir dir;
+    QTemporaryDir home;
+    QByteArray savedHome;
+    QByteArray savedData;
+
+    void SetUp() override
+    {
+        savedHome = qgetenv("HOME");
+        savedData = qgetenv("XDG_DATA_HOME");
+        qputenv("HOME", home.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+        WindowFixture::SetUp();
+        window->show();
+        window->tabs()->setCurrentIndex(1);
+    }
+    void TearDown() override
+    {
+        files::faults::clear();
+        WindowFixture::TearDown();
+        qputenv("HOME", savedHome);
+        qputenv("XDG_DATA_HOME", savedData);
+    }
+
+    CropPage& page() { return *window->cropPage(); }
+    QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
+    void write(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(files::writeWhole(path(name), bytes)); }
+    void click(const char* name) { window->findChild<QAbstractButton*>(QString::fromUtf8(name))->click(); }
+    QString cell(int position, int column) { return page().listModel->text(position, column); }
+    QStringList column(int c)
+    {
+        QStringList texts;
+        for (int p = 0; p < page().listModel->count(); ++p)
+            texts << cell(p, c);
+        return texts;
+    }
+    void loadFolder()
+    {
+        script->folders.push_back(dir.path());
+        click("按钮_选择图片路径");
+    }
+    void clickItem(int position)
+    {
+        QTreeView* view = page().listView;
+        const QRect row = view->visualRect(page().listModel->index(position, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
+    }
+    int rowOf(const QString& name) { return page().listModel->find(name, cropcol::Name); }
+};
+
+TEST_F(CropPageTest, AFolderIsListedNumberedWithItsSizesAndACancelEmptiesTheList)
+{
+    write(QStringLiteral("a.jpg"), jpegOf(40, 30));
+    write(QStringLiteral("b.jpg"), jpegOf(20, 10));
+    write(QStringLiteral("c.txt"), "not a picture");
+    loadFolder();
+    EXPECT_EQ(column(cropcol::Number), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(cell(rowOf("a.jpg"), cropcol::Resolution), QStringLiteral("40*30"));
+    EXPECT_EQ(cell(rowOf("c.txt"), cropcol::Resolution), QStringLiteral("0*0"));
+    EXPECT_EQ(cell(rowOf("b.jpg"), cropcol::Path), path("b.jpg"));
+    EXPECT_EQ(page().sourceBox->text(), dir.path());
+    EXPECT_EQ(script->log.folderTitles, QStringList{QStringLiteral("选择目标目录")});
+
+    script->folders.push_back(QString()); // cancel
+    click("按钮_选择图片路径");
+    EXPECT_EQ(page().listModel->count(), 0);
+    EXPECT_EQ(page().sourceBox->text(), dir.path());
+}
+
+TEST_F(CropPageTest, NumbersKeepTheirGapsAndTheMenuFollowsTheSelection)
+{
+    for (const char* name : {"1.jpg", "2.jpg", "3.jpg"})
+        write(QString::fromUtf8(name), jpegOf(8, 8));
+    loadFolder();
+    // No selection: only "删除全部" is offered.
+    QTest::mousePress(page().listView->viewport(), Qt::RightButton, {}, QPoint(5, 200));
+    EXPECT_EQ(script->log.enabledItemsShown.value(0), QStringList{QStringLiteral("删除全部")});
+
+    const int second = page().listModel->find(QStringLiteral("2"), cropcol::Number);
+    clickItem(second);
+    script->menuChoices.push_back(QStringLiteral("删除选中"));
+    QTest::mousePress(page().listView->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(script->log.enabledItemsShown.value(1), (QStringList{QStringLiteral("删除选中"), QStringLiteral("删除全部")}));
+    EXPECT_EQ(column(cropcol::Number), (QStringList{"1", "3"}));
+
+    // "单个处理" appends without clearing: a second "3" (upper-case names pass the filter).
+    write(QStringLiteral("UPPER.JPG"), jpegOf(12, 6));
+    script->files.push_back(path(QStringLiteral("UPPER.JPG")));
+    click("按钮_单文件选择");
+    EXPECT_EQ(column(cropcol::Number), (QStringList{"1", "3", "3"}));
+    EXPECT_EQ(cell(2, cropcol::Resolution), QStringLiteral("12*6"));
+    EXPECT_EQ(page().sourceBox->text(), path(QStringLiteral("UPPER.JPG")));
+    const QString filter = script->log.fileFilters.value(0);
+    EXPECT_TRUE(QDir::match(filter.mid(filter.indexOf('(') + 1).chopped(1).split(' '), QStringLiteral("UPPER.JPG")));
+    EXPECT_TRUE(QDir::match(filter.mid(filter.indexOf('(') + 1).chopped(1).split(' '), QStringLiteral("a.jpeg")));
+    EXPECT_FALSE(QDir::match(filter.mid(filter.indexOf('(') + 1).chopped(1).split(' '), QStringLiteral("a.png")));
+
+    page().listModel->setText(0, cropcol::Mark, QStringLiteral("修改成功"));
+    page().listModel->setText(1, cropcol::Mark, QStringLiteral("正在执行"));
+    click("按钮_清除标识");
+    EXPECT_EQ(column(cropcol::Mark), (QStringList{"", "", ""}));
+    EXPECT_EQ(column(cropcol::Number), (QStringList{"1", "3", "3"}));
+
+    script->menuChoices.push_back(QStringLiteral("删除全部"));
+    QTest::mousePress(page().listView->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(page().listModel->count(), 0);
+}
+
+TEST_F(CropPageTest, ClickingAnItemShowsItOnTheStageWithItsNameAndPath)
+{
+    write(QStringLiteral("photo.2020.jpg"), jpegOf(1000, 800));
+    loadFolder();
+    clickItem(0);
+    EXPECT_EQ(page().cropNameBox->text(), QStringLiteral("photo.2020.jpg"));
+    EXPECT_EQ(page().cropSourceBox->text(), path(QStringLiteral("photo.2020.jpg")));
+    EXPECT_EQ(page().stage->spriteSize(gSpriteId), QSize(250, 200));
+    EXPECT_EQ(QPoint(page().stage->spriteLeft(gSpriteId), page().stage->spriteTop(gSpriteId)), QPoint(-25, 25));
+
+    // The keyboard and the empty part of the list leave the stage alone.
+    page().stage->moveSprite(gSpriteId, 7, 9);
+    QTest::keyClick(page().listView, Qt::Key_Down);
+    QTest::mouseClick(page().listView->viewport(), Qt::LeftButton, {}, QPoint(5, 250));
+    EXPECT_EQ(page().stage->spriteLeft(gSpriteId), 7);
+}
+
+TEST_F(CropPageTest, NamesThatAreNotUtf8AreShownReadablyAndKeptAsBytes)
+{
+    const QByteArray raw = files::nameToBytes(dir.path()) + "/\xb3\xac\xb4\xf3\xcd\xbc.jpg"; // GBK 超大图.jpg
+    ASSERT_TRUE(files::writeWhole(files::nameFromBytes(raw), jpegOf(30, 20)));
+    loadFolder();
+    ASSERT_EQ(page().listModel->count(), 1);
+    EXPECT_EQ(files::nameToBytes(cell(0, cropcol::Path)), raw);
+    EXPECT_EQ(page().listModel->data(page().listModel->index(0, cropcol::Name), Qt::DisplayRole).toString(),
+              QString::fromUtf8("超大图.jpg"));
+    EXPECT_EQ(cell(0, cropcol::Resolution), QStringLiteral("30*20"));
+    clickItem(0);
+    EXPECT_EQ(page().cropNameBox->text(), QString::fromUtf8("超大图.jpg"));
+    EXPECT_EQ(page().stage->spriteSize(gSpriteId), QSize(8, 5)) << "the picture reached the stage";
+}
+
+TEST_F(CropPageTest, OverSizeRowsReplaceTheCropListAndThePageTurns)
+{
+    write(QStringLiteral("a.jpg"), jpegOf(600, 400));
+    write(QStringLiteral("b.jpg"), jpegOf(100, 100));
+    write(QStringLiteral("c.jpg"), jpegOf(700, 300));
+    write(QStringLiteral("d.txt"), "text");
+    page().list().appendItem(); // whatever the list held goes
+    window->tabs()->setCurrentIndex(0);
+    script->folders.push_back(dir.path());
+    click("按钮_选择");
+    click("按钮_验证图片");
+    script->menuChoices.push_back(QStringLiteral("导出超分辨率图片"));
+    QTest::mousePress(window->grid()->viewport(), Qt::RightButton, {}, QPoint(20, 10));
+
+    EXPECT_EQ(window->tabs()->currentIndex(), 1);
+    VerificationGrid* grid = window->grid();
+    QStringList expected;
+    for (int r = 1; r < grid->rowCount(); ++r)
+        if (grid->cellText(r, 6) == QStringLiteral("分辨率过高"))
+            expected << grid->cellText(r, 2);
+    ASSERT_EQ(expected.size(), 2);
+    EXPECT_EQ(column(cropcol::Name), expected) << "grid order";
+    EXPECT_EQ(column(cropcol::Number), (QStringList{"1", "2"}));
+    EXPECT_EQ(cell(rowOf("a.jpg"), cropcol::Resolution), QStringLiteral("600*400"));
+    EXPECT_EQ(cell(rowOf("c.jpg"), cropcol::Path), path("c.jpg"));
+    EXPECT_EQ(column(cropcol::Mark), (QStringList{"", ""}));
+}
+
+class CropAndSaveTest : public CropPageTest {
+public:
+    QTemporaryDir out;
+
+    void SetUp() override
+    {
+        CropPageTest::SetUp();
+        write(QStringLiteral("photo.2020.jpg"), jpegOf(1000, 800, Qt::red));
+        loadFolder();
+        clickItem(0);
+        page().cropFolderBox->setText(out.path());
+    }
+    QString source() { return path(QStringLiteral("photo.2020.jpg")); }
+    QString output() { return out.path() + QStringLiteral("/photo.jpg"); }
+    QString trashed(const QString& name) { return home.path() + QStringLiteral("/data/Trash/files/") + name; }
+};
+
+TEST_F(CropAndSaveTest, SavesTheStageUnderTheFirstPieceAndKeepsTheSource)
+{
+    click("按钮_裁剪图片");
+    QByteArray bmp;
+    ASSERT_TRUE(files::readWhole(output(), bmp, 1 << 20));
+    EXPECT_EQ(bmp, page().stage->snapshotArea(0, 0, 316, 372));
+    EXPECT_EQ(bmp.size(), 54 + 4 * 316 * 372);
+    EXPECT_EQ(bmp.left(2), QByteArray("BM"));
+    EXPECT_TRUE(files::pathExists(source()));
+    EXPECT_EQ(suffixes(page().log), QStringList{QStringLiteral(" 修改图片成功")});
+    EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("保存成功")});
+}
+
+TEST_F(CropAndSaveTest, RemovingTheSourceMovesItToTheTrash)
+{
+    QByteArray original;
+    ASSERT_TRUE(files::readWhole(source(), original, 1 << 20));
+    page().deleteSourceBox->setChecked(true);
+    click("按钮_裁剪图片");
+    EXPECT_TRUE(files::pathExists(output()));
+    EXPECT_FALSE(files::pathExists(source()));
+    QByteArray restored;
+    ASSERT_TRUE(files::readWhole(trashed(QStringLiteral("photo.2020.jpg")), restored, 1 << 20));
+    EXPECT_EQ(restored, original);
+    QByteArray info;
+    ASSERT_TRUE(files::readWhole(home.path() + QStringLiteral("/data/Trash/info/photo.2020.jpg.trashinfo"), info, 4096));
+    EXPECT_TRUE(info.contains("Path=" + files::nameToBytes(source()).toPercentEncoding("/"))) << info.constData();
+    EXPECT_EQ(suffixes(page().log), (QStringList{QStringLiteral(" 修改图片成功"), QStringLiteral(" 文件已删除")}));
+    EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("文件已删除")});
+}
+
+TEST_F(CropAndSaveTest, EachGuardSaysWhyAndLosesNothing)
+{
+    struct Case {
+        const char* label;
+        std::function<void(CropAndSaveTest&)> arrange;
+        QString message;
+        bool outputWritten;
+        bool sourceStays;
+    };
+    const Case cases[] = {
+        {"no folder", [](CropAndSaveTest& t) { t.page().cropFolderBox->clear(); }, QStringLiteral("请选择存放路径"), false, true},
+        {"no item shown", [](CropAndSaveTest& t) { t.page().shownName.clear(); }, QStringLiteral("请先在列表中点选要裁剪的图片"), false, true},
+        {"write fails", [](CropAndSaveTest& t) { files::faults::deny(t.output()); },
+         QStringLiteral("文件写入失败：") + QString(), false, true},
+        {"source gone", [](CropAndSaveTest& t) { files::removeFile(t.source()); }, QStringLiteral("文件不存在，删除失败"), true, false},
+        {"source cannot go", [](CropAndSaveTest& t) { files::faults::deny(t.source()); }, QStringLiteral("文件删除失败"), true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        files::faults::clear();
+        files::removeFile(output());
+        clickItem(0);
+        page().cropFolderBox->setText(out.path());
+        page().deleteSourceBox->setChecked(true);
+        script->log.messages.clear();
+        c.arrange(*this);
+        click("按钮_裁剪图片");
+        files::faults::clear();
+        ASSERT_EQ(script->log.messages.size(), 1);
+        EXPECT_TRUE(script->log.messages[0].startsWith(c.message)) << script->log.messages[0].toStdString();
+        EXPECT_EQ(files::pathExists(output()), c.outputWritten);
+        EXPECT_EQ(files::pathExists(source()), c.sourceStays);
+        EXPECT_FALSE(suffixes(page().log).contains(QStringLiteral(" 文件已删除")));
+        if (!c.outputWritten)
+            EXPECT_FALSE(suffixes(page().log).contains(QStringLiteral(" 修改图片成功")));
+        if (!files::pathExists(source()))
+            ASSERT_TRUE(files::writeWhole(source(), jpegOf(1000, 800, Qt::red)));
+    }
+}
+
+TEST_F(CropAndSaveTest, AnOutputThatIsTheSourceItselfIsNeverRemoved)
+{
+    write(QStringLiteral("same.jpg"), jpegOf(50, 50));
+    loadFolder();
+    clickItem(rowOf(QStringLiteral("same.jpg")));
+    page().cropFolderBox->setText(dir.path());
+    page().deleteSourceBox->setChecked(true);
+    click("按钮_裁剪图片");
+    QByteArray bmp;
+    ASSERT_TRUE(files::readWhole(path(QStringLiteral("same.jpg")), bmp, 1 << 20));
+    EXPECT_TRUE(bmp.startsWith("BM")) << "the crop was saved over it";
+    EXPECT_FALSE(files::pathExists(trashed(QStringLiteral("same.jpg"))));
+    EXPECT_EQ(suffixes(page().log), QStringList{QStringLiteral(" 修改图片成功")});
+}
+
+TEST_F(CropAndSaveTest, ADotNameSavesAsDotJpgAndASecondCropOverwrites)
+{
+    write(QStringLiteral(".png"), jpegOf(10, 10));
+    loadFolder();
+    clickItem(rowOf(QStringLiteral(".png")));
+    page().cropFolderBox->setText(out.path());
+    click("按钮_裁剪图片");
+    EXPECT_TRUE(files::pathExists(out.path() + QStringLiteral("/.jpg")));
+    const QByteArray first = page().stage->snapshotArea(0, 0, 316, 372);
+    page().stage->moveSprite(gSpriteId, 100, 100);
+    click("按钮_裁剪图片");
+    QByteArray second;
+    ASSERT_TRUE(files::readWhole(out.path() + QStringLiteral("/.jpg"), second, 1 << 20));
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, page().stage->snapshotArea(0, 0, 316, 372));
+}
