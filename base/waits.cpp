@@ -81,9 +81,11 @@ bool timerWait(int amount, int unit)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(total);
     for (;;) {
         pumpEvents();
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-        if (left <= 0)
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
             return true;
+        // Whole milliseconds, rounded up, so the wait never ends before its time.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
         sleepServingGuiCalls(int(std::min<std::int64_t>(left, 15)));
     }
 }

@@ -1,4 +1,7 @@
 // The time stamp's format and the slicing of the message-pumping sleep.
+#include <QCoreApplication>
+#include <QTimer>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -42,4 +45,19 @@ TEST(PumpSleep, RealSleepPassesMessagesPerSlice)
     const auto before = pumpPassCount();
     pumpSleep(40);
     EXPECT_EQ(pumpPassCount() - before, 3u);
+}
+
+TEST(TimerWait, LetsMessagesThroughUntilItsTimeIsUp)
+{
+    bool delivered = false;
+    QTimer::singleShot(0, QCoreApplication::instance(), [&delivered] { delivered = true; });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(timerWait(5));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(5));
+    EXPECT_TRUE(delivered);
+    // A unit of any other value counts that many milliseconds; a negative amount waits not at all.
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_TRUE(timerWait(2, 7));
+    EXPECT_GE(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(14));
+    EXPECT_TRUE(timerWait(-3, 1));
 }

@@ -10,10 +10,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QApplication>
+#include <atomic>
+#include <chrono>
 #include <sys/stat.h>
+#include <thread>
 
 #include "app/tab_control.h"
 #include "base/files.h"
+#include "base/gui_call.h"
 #include "base/text_bytes.h"
 #include "crop/crop_list_loading.h"
 #include "crop/crop_list_model.h"
@@ -331,4 +336,25 @@ TEST_F(CropAndSaveTest, ADotNameSavesAsDotJpgAndASecondCropOverwrites)
     ASSERT_TRUE(files::readWhole(out.path() + QStringLiteral("/.jpg"), second, 1 << 20));
     EXPECT_NE(second, first);
     EXPECT_EQ(second, page().stage->snapshotArea(0, 0, 316, 372));
+}
+
+TEST_F(CropPageTest, TheLogTakesLinesFromAnyThreadAndShowsTheLast)
+{
+    for (int i = 0; i < 40; ++i)
+        page().appendLog(QStringLiteral("line %1").arg(i));
+    std::atomic<bool> done{false};
+    const CropPage* shared = &page();
+    std::thread worker([shared, &done] {
+        shared->appendLog(QStringLiteral("from a worker"));
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done.load() && std::chrono::steady_clock::now() < deadline)
+        sleepServingGuiCalls(10);
+    worker.join();
+    ASSERT_EQ(page().log->count(), 41);
+    EXPECT_EQ(page().log->item(40)->text(), QStringLiteral("from a worker"));
+    QApplication::processEvents();
+    const QRect last = page().log->visualItemRect(page().log->item(40));
+    EXPECT_TRUE(page().log->viewport()->rect().intersects(last)) << "scrolled to the bottom";
 }
