@@ -16,6 +16,7 @@
 #include "base/gui_call.h"
 #include "base/integer_input.h"
 #include "app/tab_control.h"
+#include "crop/crop_list_view.h"
 #include "crop/stage.h"
 #include "verify/verification_grid.h"
 
@@ -159,7 +160,7 @@ QWidget* makeControl(const ControlSpec& entry, QWidget* parent)
         break;
     case K::ReportList:
         // The crop page puts the list's model in place.
-        widget = new QTreeView(parent);
+        widget = new CropListView(parent);
         break;
     case K::ListBox:
         widget = new QListWidget(parent);
@@ -202,7 +203,7 @@ const char* controlClassName(ControlKind kind)
     case K::ShapeBox: return "QFrame";
     case K::Canvas: return "Canvas";
     case K::DataGrid: return "VerificationGrid";
-    case K::ReportList: return "QTreeView";
+    case K::ReportList: return "CropListView";
     case K::ListBox: return "QListWidget";
     case K::SpriteBox: return "Stage";
     case K::Sprite: return "QWidget";

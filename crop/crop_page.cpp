@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeView>
@@ -18,6 +17,7 @@
 #include "crop/crop_and_save.h"
 #include "crop/crop_list_loading.h"
 #include "crop/crop_list_model.h"
+#include "crop/crop_list_view.h"
 #include "crop/stage.h"
 #include "crop/stage_handlers.h"
 
@@ -31,7 +31,7 @@ template <class T> T* find(QWidget& window, const char* name)
 
 const int columnWidths[cropcol::Count] = {40, 300, 86, 82, 65};
 
-CropListModel* installModel(QTreeView* view)
+CropListModel* installModel(CropListView* view)
 {
     auto* model = new CropListModel(view);
     view->setModel(model);
@@ -57,8 +57,8 @@ CropPage::CropPage(QWidget& window, Dialogs& dialogs, QMenu& menu)
       window(window),
       dialogs(dialogs),
       menu(menu),
-      listModel(installModel(find<QTreeView>(window, "超级列表框1"))),
-      listView(find<QTreeView>(window, "超级列表框1")),
+      listModel(installModel(find<CropListView>(window, "超级列表框1"))),
+      listView(find<CropListView>(window, "超级列表框1")),
       sourceBox(find<QLineEdit>(window, "编辑框_裁剪文件路径")),
       chooseFolderButton(find<QPushButton>(window, "按钮_选择图片路径")),
       singleFileButton(find<QPushButton>(window, "按钮_单文件选择")),
@@ -97,8 +97,8 @@ void CropPage::bindHandlers()
         else if (action->objectName() == QStringLiteral("删除全部"))
             connect(action, &QAction::triggered, this, [this] { deleteAllCropItems(*this); });
     }
-    // Clicks anywhere in the list, the empty part included; keyboard moves change nothing.
-    listView->viewport()->installEventFilter(this);
+    connect(listView, &CropListView::itemClicked, this, [this] { showCropItem(*this); });
+    connect(listView, &CropListView::rightButtonPressed, this, [this](const QPoint& at) { popUpCropMenu(*this, at); });
 
     connect(stage, &Stage::leftPressed, this, [this](int x, int y) { onStageLeftPressed(*stage, x, y); });
     connect(stage, &Stage::mouseMoved, this, [this](int x, int y) { onStageMouseMoved(*stage, x, y); });
@@ -114,24 +114,6 @@ void CropPage::bindHandlers()
     connect(cropButton, &QPushButton::clicked, this, [this] { cropClicked(*this); });
     connect(resizeFolderButton, &QPushButton::clicked, this, [this] { chooseResizeOutputFolder(*this); });
     connect(resizeButton, &QPushButton::clicked, this, [this] { runBatchResize(*this); });
-}
-
-bool CropPage::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == listView->viewport() && event->type() == QEvent::MouseButtonPress) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton) {
-            popUpCropMenu(*this, mouse->globalPosition().toPoint());
-            return true;
-        }
-    }
-    if (watched == listView->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        // The press has settled the selection; a click on the empty part changes nothing.
-        if (mouse->button() == Qt::LeftButton && listView->indexAt(mouse->position().toPoint()).isValid())
-            showCropItem(*this);
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 int CropPage::selection() const

@@ -10,6 +10,7 @@
 
 class Canvas;
 class CropListModel;
+class CropListView;
 class Dialogs;
 class QCheckBox;
 class QLineEdit;
@@ -17,7 +18,6 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QToolButton;
-class QTreeView;
 class QWidget;
 class Stage;
 
@@ -45,7 +45,7 @@ public:
     Dialogs& dialogs;
     QMenu& menu;
     CropListModel* const listModel;
-    QTreeView* const listView;           // 超级列表框1
+    CropListView* const listView;        // 超级列表框1
     QLineEdit* const sourceBox;          // 编辑框_裁剪文件路径
     QPushButton* const chooseFolderButton; // 按钮_选择图片路径
     QPushButton* const singleFileButton; // 按钮_单文件选择
@@ -74,7 +74,6 @@ public:
     QString shownPath;
 
 private:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void bindHandlers();
 
     QPointer<QListWidget> logLine; // reached from workers

@@ -50,7 +50,7 @@ const char* const expectedControls = R"(
 按钮_单文件选择|QPushButton|page1|477 29 64 25|单个处理|
 按钮_清除标识|QPushButton|图片框_背景2|563 7 64 25|清除标识|
 通用对话框1|QWidget|page1|696 0 26 26||hid
-超级列表框1|QTreeView|page1|5 56 624 328||
+超级列表框1|CropListView|page1|5 56 624 328||
 分组框4|QGroupBox|图片框_背景2|3 366 624 49|批量修改分辨率|
 标签12|QLabel|分组框4|8 17 40 24|宽度：|
 编辑框3|QLineEdit|分组框4|40 19 64 20|304|int

@@ -22,6 +22,7 @@
 #include "base/text_bytes.h"
 #include "crop/crop_list_loading.h"
 #include "crop/crop_list_model.h"
+#include "crop/crop_list_view.h"
 #include "crop/crop_page.h"
 #include "crop/stage.h"
 #include "verify/verification_grid.h"
