@@ -6,7 +6,7 @@ JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 CTEST_ENV  := QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps build run test test-main test-asan test-tsan bench clean
+.PHONY: all deps build run test test-main test-asan test-tsan bench screenshots clean
 
 all: build
 
@@ -53,6 +53,11 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 
 bench: build
 	cd $(BUILD) && for b in bench/bench_*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "./$$b"; done
+
+# The README's pictures of each page, from the real window under the offscreen platform.
+screenshots: build
+	cmake --build $(BUILD) -j $(JOBS) --target batchpic_screenshots
+	QT_QPA_PLATFORM=offscreen ./$(BUILD)/batchpic_screenshots docs
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

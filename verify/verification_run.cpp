@@ -4,7 +4,6 @@
 
 #include "app/globals.h"
 #include "base/gui_call.h"
-#include "base/resolution_text.h"
 #include "base/run_guard.h"
 #include "base/run_progress.h"
 #include "base/task_parcel.h"
@@ -113,20 +112,6 @@ QString summariseResults(const VerificationGrid& grid)
             ++failed;
     }
     return QStringLiteral("成功：") + QString::number(succeeded) + QStringLiteral(" 失败：") + QString::number(failed);
-}
-
-RowOutcome judgeRow(const PictureFacts& facts, bool limitOn, int limitWidth, int limitHeight)
-{
-    const QString resolution = resolutionText(facts.width, facts.height);
-    if (facts.verdict == PictureVerdict::NoPicture)
-        return {resolution, vtext::failure(), vtext::noPicture(), true};
-    if (facts.verdict == PictureVerdict::Damaged)
-        return {resolution, vtext::failure(), vtext::damaged(), true};
-    if (limitOn && (facts.width > limitWidth || facts.height > limitHeight))
-        return {resolution, vtext::failure(), vtext::tooLarge(), true};
-    if (limitOn)
-        return {resolution, vtext::success(), vtext::withinLimit(), false};
-    return {resolution, vtext::success(), vtext::pictureSound(), false};
 }
 
 void verifyRow(std::int32_t row, std::int32_t parcelNumber)

@@ -5,7 +5,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "verify/check/picture_check.h"
+#include "verify/row_judgement.h"
 
 class VerificationGrid;
 class VerificationPage;
@@ -19,15 +19,6 @@ void clearVerification(VerificationPage& page);
 int countPendingRows(const VerificationGrid& grid);
 // "成功：" S " 失败：" F, where F counts every data row whose result is not "成功".
 QString summariseResults(const VerificationGrid& grid);
-
-// What a task writes into its row, from the check's verdict and the limit in force.
-struct RowOutcome {
-    QString resolution;
-    QString result;
-    QString reason;
-    bool failed;
-};
-RowOutcome judgeRow(const PictureFacts& facts, bool limitOn, int limitWidth, int limitHeight);
 
 // The task: row number and parcel number (the parcel holds the path, then the name).
 void verifyRow(std::int32_t row, std::int32_t parcelNumber);

@@ -1,0 +1,250 @@
+#include "app/command_line.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "app/frame.h"
+#include "base/decoder_chatter.h"
+#include "base/files.h"
+#include "base/folder_walk.h"
+#include "base/image_probe.h"
+#include "base/text_bytes.h"
+#include "verify/row_judgement.h"
+
+namespace {
+constexpr const char* usage =
+    "Usage: batchpic                      start the window\n"
+    "       batchpic verify FOLDER [--limit W*H | --no-limit] [--threads N] [--format text|csv|json]\n"
+    "       batchpic --help | --version\n"
+    "\n"
+    "verify checks every entry of FOLDER (not its sub-folders) as the window's first page does:\n"
+    "does it decode as a sound picture, and is it within the limit (500*500 unless given).\n"
+    "One line per entry, in the folder's order, then the summary \"成功：N 失败：M\".\n"
+    "  text  path, resolution, result and reason, separated by tabs; the summary last\n"
+    "  csv   a header line, then one quoted record per entry; the summary on standard error\n"
+    "  json  one JSON object per line, then {\"summary\": ...}; names that are not UTF-8\n"
+    "        carry each such byte as \\udcXX (as Python's surrogateescape reads it)\n"
+    "Names that are not UTF-8 are written as their own bytes in text and csv.\n"
+    "--threads N checks N files at once (default: one per core).\n"
+    "Exit status: 0 every entry succeeded, 1 some failed, 2 usage error or unreadable folder.\n";
+
+enum class Format { Text, Csv, Json };
+
+struct Options {
+    QString folder;
+    bool limitOn = true;
+    int limitWidth = 500;
+    int limitHeight = 500;
+    int threads = 0;
+    Format format = Format::Text;
+};
+
+bool parseLimit(const QString& text, Options& options)
+{
+    const QStringList parts = text.split(QLatin1Char('*'));
+    if (parts.size() != 2)
+        return false;
+    bool okW = false;
+    bool okH = false;
+    const int w = parts[0].toInt(&okW);
+    const int h = parts[1].toInt(&okH);
+    if (!okW || !okH || w < 0 || h < 0)
+        return false;
+    options.limitOn = true;
+    options.limitWidth = w;
+    options.limitHeight = h;
+    return true;
+}
+
+// The options after "verify"; an empty text when they are fine, else what is wrong.
+QString parseVerify(const QStringList& args, Options& options)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&args, &i](QString& into) {
+            if (i + 1 >= args.size())
+                return false;
+            into = args[++i];
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--no-limit")) {
+            options.limitOn = false;
+        } else if (a == QLatin1String("--limit")) {
+            if (!value(v) || !parseLimit(v, options))
+                return QStringLiteral("--limit takes W*H, as in 500*500");
+        } else if (a == QLatin1String("--threads")) {
+            bool ok = false;
+            if (!value(v) || (options.threads = v.toInt(&ok), !ok) || options.threads < 1 || options.threads > 256)
+                return QStringLiteral("--threads takes a number from 1 to 256");
+        } else if (a == QLatin1String("--format")) {
+            if (!value(v))
+                return QStringLiteral("--format takes text, csv or json");
+            if (v == QLatin1String("text"))
+                options.format = Format::Text;
+            else if (v == QLatin1String("csv"))
+                options.format = Format::Csv;
+            else if (v == QLatin1String("json"))
+                options.format = Format::Json;
+            else
+                return QStringLiteral("--format takes text, csv or json");
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return QStringLiteral("unknown option ") + a;
+        } else if (options.folder.isEmpty()) {
+            options.folder = a;
+        } else {
+            return QStringLiteral("one folder only");
+        }
+    }
+    return options.folder.isEmpty() ? QStringLiteral("verify needs a folder") : QString();
+}
+
+QByteArray csvField(const QByteArray& bytes)
+{
+    QByteArray quoted = bytes;
+    quoted.replace('"', "\"\"");
+    return '"' + quoted + '"';
+}
+
+QByteArray jsonString(const QString& text)
+{
+    QByteArray out = "\"";
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '"' || u == '\\') {
+            out += '\\';
+            out += char(u);
+        } else if (u < 0x20 || (u >= 0xD800 && u <= 0xDFFF)) {
+            // Control characters, and surrogates: escaped bytes and the halves of characters
+            // beyond the basic plane alike, which JSON writes as \u pairs.
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')).toLatin1();
+        } else {
+            out += QString(c).toUtf8();
+        }
+    }
+    return out + '"';
+}
+
+struct Entry {
+    QString path;
+    RowOutcome outcome;
+};
+
+void write(std::FILE* file, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
+}
+
+QByteArray line(const Entry& e, Format format)
+{
+    const QByteArray path = files::nameToBytes(e.path);
+    switch (format) {
+    case Format::Text:
+        return path + '\t' + e.outcome.resolution.toUtf8() + '\t' + e.outcome.result.toUtf8() + '\t'
+            + e.outcome.reason.toUtf8() + '\n';
+    case Format::Csv:
+        return csvField(path) + ',' + csvField(e.outcome.resolution.toUtf8()) + ',' + csvField(e.outcome.result.toUtf8())
+            + ',' + csvField(e.outcome.reason.toUtf8()) + "\r\n";
+    case Format::Json:
+        return "{\"path\": " + jsonString(e.path) + ", \"resolution\": " + jsonString(e.outcome.resolution)
+            + ", \"result\": " + jsonString(e.outcome.result) + ", \"reason\": " + jsonString(e.outcome.reason) + "}\n";
+    }
+    return {};
+}
+
+int verifyFolder(const Options& options, std::FILE* out, std::FILE* err)
+{
+    QString folder = options.folder;
+    if (!folder.startsWith(QLatin1Char('/')))
+        folder = QDir::currentPath() + QLatin1Char('/') + folder;
+    // Listed the way the first page lists it: every entry, in the file system's order.
+    std::vector<Entry> entries;
+    if (files::attributes(folder) == -1 || !(files::attributes(folder) & files::Directory)
+        || !files::listFolder(folder, [](const QString&) {})) {
+        write(err, "batchpic: cannot read the folder " + files::nameToBytes(options.folder) + "\n");
+        return 2;
+    }
+    walkFolder(folder, [&entries](const QString& base, const QString& name) { entries.push_back({base + name, {}}); });
+
+    const int threads = std::max(1, options.threads > 0 ? options.threads : QThread::idealThreadCount());
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> done{0};
+    auto work = [&entries, &next, &done, &options] {
+        ReadBuffer buffer;
+        for (size_t i = next++; i < entries.size(); i = next++) {
+            const PictureFacts facts = examinePictureFile(entries[i].path, buffer);
+            entries[i].outcome = judgeRow(facts, options.limitOn, options.limitWidth, options.limitHeight);
+            done.fetch_add(1, std::memory_order_release);
+        }
+    };
+    std::vector<std::thread> pool;
+    for (int t = 1; t < std::min<int>(threads, int(entries.size())); ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool)
+        t.join();
+
+    if (options.format == Format::Csv)
+        write(out, "path,resolution,result,reason\r\n");
+    int succeeded = 0;
+    int failed = 0;
+    for (const Entry& e : entries) {
+        write(out, line(e, options.format));
+        (e.outcome.failed ? failed : succeeded)++;
+    }
+    const QString summary = QStringLiteral("成功：") + QString::number(succeeded) + QStringLiteral(" 失败：") + QString::number(failed);
+    if (options.format == Format::Text)
+        write(out, summary.toUtf8() + '\n');
+    else if (options.format == Format::Csv)
+        write(err, summary.toUtf8() + '\n');
+    else
+        write(out, "{\"summary\": " + jsonString(summary) + ", \"succeeded\": " + QByteArray::number(succeeded)
+                       + ", \"failed\": " + QByteArray::number(failed) + "}\n");
+    std::fflush(out);
+    return failed > 0 ? 1 : 0;
+}
+} // namespace
+
+bool wantsCommandLine(int argc, char**)
+{
+    return argc > 1;
+}
+
+int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err)
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << files::nameFromBytes(QByteArray(argv[i])); // a folder name keeps its own bytes
+    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
+        write(args.isEmpty() ? err : out, usage);
+        return args.isEmpty() ? 2 : 0;
+    }
+    if (args[0] == QLatin1String("--version")) {
+        write(out, "batchpic " BATCHPIC_VERSION "\n");
+        return 0;
+    }
+    if (args[0] != QLatin1String("verify")) {
+        write(err, "batchpic: unknown command " + files::nameToBytes(args[0]) + "\n\n" + usage);
+        return 2;
+    }
+    Options options;
+    const QString problem = parseVerify(args.mid(1), options);
+    if (!problem.isEmpty()) {
+        write(err, "batchpic: " + problem.toUtf8() + "\n\n" + usage);
+        return 2;
+    }
+    // The picture readers need an application object, not a display.
+    int appArgc = 1;
+    std::optional<QCoreApplication> app;
+    if (!QCoreApplication::instance())
+        app.emplace(appArgc, argv);
+    configureImageDecoding();
+    quietDecoderChatter();
+    return verifyFolder(options, out, err);
+}

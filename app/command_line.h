@@ -1,0 +1,17 @@
+#pragma once
+// The checks of the first page from a command line, for scripts and for folders too large to
+// watch: the same folder walk, the same picture check and the same outcome per entry as
+// the grid, without a window.
+//
+//   batchpic verify FOLDER [--limit W*H | --no-limit] [--threads N] [--format text|csv|json]
+//
+// Exit status 0 when every entry succeeded, 1 when any failed, 2 for a usage error or a
+// folder that cannot be read.
+#include <QStringList>
+#include <cstdio>
+
+// True when the arguments ask for the command line rather than the window (any argument).
+bool wantsCommandLine(int argc, char** argv);
+
+// Runs the command line; `out` and `err` take the output and the messages.
+int runCommandLine(int argc, char** argv, std::FILE* out = stdout, std::FILE* err = stderr);

@@ -1,0 +1,66 @@
+// The command line over 1,000 photos of 1600 × 1200 against a bare full decode of the same
+// files with QImageReader on every core, side by side; and its start-up, from launch to the
+// first line, for a folder of one picture, against launching a program that does nothing.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "bench_support.h"
+#include "photo_set.h"
+
+namespace {
+// Milliseconds from starting `program` to its first line of output; best of `rounds`.
+double firstLineMs(const QString& program, const QStringList& args, int rounds)
+{
+    double best = 1e9;
+    for (int i = 0; i < rounds; ++i) {
+        QProcess process;
+        QElapsedTimer clock;
+        clock.start();
+        process.start(program, args);
+        while (!process.canReadLine() && process.state() != QProcess::NotRunning)
+            process.waitForReadyRead(5);
+        best = std::min(best, clock.nsecsElapsed() / 1e6);
+        process.waitForFinished(10000);
+    }
+    return best;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::printf("command line vs bare QImageReader full decode, %d cores\n", coreCount());
+
+    QTemporaryDir dir;
+    const std::vector<QString> paths = writePhotoSet(dir.path(), QStringLiteral("p"), 1000, 1600, 1200, 6);
+    bareFullDecode(paths); // warms the page cache the same way for both
+    auto start = std::chrono::steady_clock::now();
+    const bool decodedAll = bareFullDecode(paths);
+    const double bare = secondsSince(start);
+
+    QByteArray folder = dir.path().toUtf8();
+    QByteArray verify = "verify";
+    QByteArray self = "batchpic";
+    char* args[] = {self.data(), verify.data(), folder.data()};
+    std::FILE* sink = std::fopen("/dev/null", "w");
+    start = std::chrono::steady_clock::now();
+    const int status = runCommandLine(3, args, sink, sink);
+    const double run = secondsSince(start);
+    std::fclose(sink);
+    const double ratio = run / bare;
+    std::printf("  1600x1200 photos 1000 files: command line %.2f s, bare decode %.2f s, ratio %.2f (goal <= 0.50), status %d%s\n",
+                run, bare, ratio, status, ratio <= 0.5 && decodedAll && status == 0 ? "" : "  OUTSIDE");
+
+    QTemporaryDir one;
+    writePhotoSet(one.path(), QStringLiteral("p"), 1, 1600, 1200, 6);
+    const double startup = firstLineMs(QStringLiteral(BATCHPIC_EXE), {QStringLiteral("verify"), one.path()}, 7);
+    const double nothing = firstLineMs(QStringLiteral("/bin/echo"), {QStringLiteral("x")}, 7);
+    std::printf("  start-up to the first line, one picture: %.1f ms (goal < 100), launching echo %.1f ms, ratio %.1f%s\n",
+                startup, nothing, startup / nothing, startup < 100 ? "" : "  OUTSIDE");
+    return 0;
+}
