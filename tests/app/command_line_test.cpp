@@ -16,7 +16,7 @@
 #include "window_fixture.h"
 
 namespace {
-struct Run {
+struct Outcome {
     int status;
     QByteArray out;
     QByteArray err;
@@ -35,7 +35,7 @@ QByteArray readBack(std::FILE* file)
 }
 
 // The command line in this process, its output caught.
-Run runWith(std::vector<QByteArray> args)
+Outcome runWith(std::vector<QByteArray> args)
 {
     args.insert(args.begin(), "batchpic");
     std::vector<char*> argv;
@@ -74,7 +74,7 @@ TEST(CommandLine, UsageErrorsAndQuestionsAnswerAsAUserExpects)
     };
     for (const auto& [args, status] : cases) {
         SCOPED_TRACE(args.back().constData());
-        const Run run = runWith(args);
+        const Outcome run = runWith(args);
         EXPECT_EQ(run.status, status);
         if (status == 2)
             EXPECT_TRUE(run.err.startsWith("batchpic: ")) << run.err.constData();
@@ -113,7 +113,7 @@ TEST_F(CommandLineTest, EveryEntryGetsTheOutcomeTheGridGivesIt)
         fromGrid[files::nameToBytes(grid->cellText(r, 1))] = (grid->cellText(r, 4) + '\t' + grid->cellText(r, 5) + '\t' + grid->cellText(r, 6)).toUtf8();
     ASSERT_EQ(fromGrid.size(), 5u);
 
-    const Run run = runWith({"verify", files::nameToBytes(dir.path())});
+    const Outcome run = runWith({"verify", files::nameToBytes(dir.path())});
     EXPECT_EQ(run.status, 1) << "some entries failed";
     QList<QByteArray> lines = run.out.split('\n');
     ASSERT_EQ(lines.size(), 7); // five entries, the summary, the final newline
@@ -130,12 +130,12 @@ TEST_F(CommandLineTest, CsvAndJsonCarryTheSameWithNamesKeptOrEscaped)
 {
     fill();
     const QByteArray gbk = files::nameToBytes(dir.path()) + "/\xb3\xac\xb4\xf3\xcd\xbc.jpg";
-    const Run csv = runWith({"verify", files::nameToBytes(dir.path()), "--format", "csv", "--no-limit"});
+    const Outcome csv = runWith({"verify", files::nameToBytes(dir.path()), "--format", "csv", "--no-limit"});
     EXPECT_TRUE(csv.out.startsWith("path,resolution,result,reason\r\n"));
     EXPECT_TRUE(csv.out.contains("\"" + gbk + "\",\"40*40\",\"" + QStringLiteral("成功").toUtf8() + "\""));
     EXPECT_EQ(csv.err, QStringLiteral("成功：3 失败：2\n").toUtf8());
 
-    const Run json = runWith({"verify", files::nameToBytes(dir.path()), "--format", "json", "--limit", "1000*1000", "--threads", "3"});
+    const Outcome json = runWith({"verify", files::nameToBytes(dir.path()), "--format", "json", "--limit", "1000*1000", "--threads", "3"});
     EXPECT_EQ(json.status, 1);
     QList<QByteArray> lines = json.out.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 6);
