@@ -46,10 +46,11 @@ int main(int argc, char** argv)
     QByteArray folder = dir.path().toUtf8();
     QByteArray verify = "verify";
     QByteArray self = "batchpic";
-    char* args[] = {self.data(), verify.data(), folder.data()};
+    QByteArray noLimit = "--no-limit"; // every photo sound: status 0
+    char* args[] = {self.data(), verify.data(), folder.data(), noLimit.data()};
     std::FILE* sink = std::fopen("/dev/null", "w");
     start = std::chrono::steady_clock::now();
-    const int status = runCommandLine(3, args, sink, sink);
+    const int status = runCommandLine(4, args, sink, sink);
     const double run = secondsSince(start);
     std::fclose(sink);
     const double ratio = run / bare;
