@@ -152,9 +152,11 @@ void resizeTask(std::int32_t, std::int32_t parcelNumber)
     // the place of the item's own picture.
     gLock->enter();
     // The canvas's whole drawing once this item is on it; null when it could not be drawn.
-    const std::optional<QImage> drawing = readOnGui([picture, target, piece] {
+    const std::optional<QImage> drawing = readOnGui([picture, target, piece, output] {
         CropPage* page = runPage.data();
-        if (!page || picture.isNull() || !page->workCanvas->setDrawingSize(target.width(), target.height(), canvasPixelLimit))
+        // An output named like a listed picture would replace that picture: the item fails.
+        if (!page || picture.isNull() || page->listModel->find(output, cropcol::Path) != -1
+            || !page->workCanvas->setDrawingSize(target.width(), target.height(), canvasPixelLimit))
             return QImage();
         page->workCanvas->drawPicture(picture, 0, 0, target.width(), target.height());
         page->appendLog(currentStamp() + QStringLiteral(" 裁剪：") + piece);

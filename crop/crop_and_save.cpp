@@ -8,6 +8,7 @@
 #include "base/text_bytes.h"
 #include "base/trash.h"
 #include "base/waits.h"
+#include "crop/crop_list_model.h"
 #include "crop/crop_page.h"
 #include "crop/name_cut.h"
 #include "crop/stage.h"
@@ -33,6 +34,9 @@ CropOutcome cropAndSave(const CropRequest& request)
     const QString output = cropOutputPath(request.folder, request.name);
     if (output.isEmpty())
         return {CropOutcome::NoName, {}};
+    // A crop never takes the place of a picture: the shown one's own file, or any listed one.
+    if (files::sameFile(output, request.source) || (request.isListedPicture && request.isListedPicture(output)))
+        return {CropOutcome::WouldReplaceSource, output};
     if (!files::writeWhole(output, request.picture))
         return {CropOutcome::WriteFailed, output};
     if (!request.removeSource)
@@ -41,9 +45,6 @@ CropOutcome cropAndSave(const CropRequest& request)
         return {CropOutcome::NoSourcePath, output};
     if (!files::pathExists(request.source))
         return {CropOutcome::SourceMissing, output};
-    // The output replaced the source itself: removing "the source" would lose the crop too.
-    if (files::sameFile(output, request.source))
-        return {CropOutcome::SourceIsOutput, output};
     TrashOutcome removed = TrashOutcome::Failed;
     for (int attempt = 0; attempt < removalTries && files::pathExists(request.source); ++attempt) {
         removed = moveToTrash(request.source);
@@ -66,8 +67,10 @@ void chooseCropOutputFolder(CropPage& page)
 void cropClicked(CropPage& page)
 {
     page.clearLog();
+    const CropListModel* listed = page.listModel;
     CropRequest request{page.shownName, page.shownPath, files::recoverChosenPath(page.cropFolderBox->text()),
-                        page.deleteSourceBox->isChecked(), {}};
+                        page.deleteSourceBox->isChecked(), {},
+                        [listed](const QString& path) { return listed->find(path, cropcol::Path) != -1; }};
     if (!request.folder.isEmpty() && !cropOutputPath(request.folder, request.name).isEmpty())
         request.picture = page.stage->snapshotArea(0, 0, Stage::stageWidth, Stage::stageHeight);
     const CropOutcome outcome = cropAndSave(request);
@@ -77,9 +80,12 @@ void cropClicked(CropPage& page)
         return page.showMessage(QStringLiteral("请选择存放路径"));
     case CropOutcome::NoName:
         return page.showMessage(QStringLiteral("请先在列表中点选要裁剪的图片"));
+    case CropOutcome::WouldReplaceSource:
+        log(" 修改图片失败");
+        return page.showMessage(QStringLiteral("不能覆盖原图片：") + displayName(outcome.output));
     case CropOutcome::WriteFailed:
         log(" 修改图片失败");
-        return page.showMessage(QStringLiteral("文件写入失败：") + outcome.output);
+        return page.showMessage(QStringLiteral("文件写入失败：") + displayName(outcome.output));
     default:
         break;
     }
@@ -91,8 +97,6 @@ void cropClicked(CropPage& page)
         return page.showMessage(QStringLiteral("没有删除路径"));
     case CropOutcome::SourceMissing:
         return page.showMessage(QStringLiteral("文件不存在，删除失败"));
-    case CropOutcome::SourceIsOutput:
-        return page.showMessage(QStringLiteral("保存成功，原图片即保存的文件，未删除"));
     case CropOutcome::SourceKept:
         log(" 文件删除失败");
         return page.showMessage(QStringLiteral("文件删除失败"));

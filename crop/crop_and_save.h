@@ -4,6 +4,7 @@
 // the folder. The saving is an operation that reports its outcome; the handler says it.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 class CropPage;
 
@@ -13,17 +14,19 @@ struct CropRequest {
     QString folder;         // the output folder
     bool removeSource;      // "删除原路径图片"
     QByteArray picture;     // the stage's snapshot, BMP bytes
+    // True for a path that is some listed picture's own file: the output never replaces one.
+    std::function<bool(const QString&)> isListedPicture;
 };
 
 struct CropOutcome {
     enum Step {
         NoFolder,        // nothing done: no output folder
         NoName,          // nothing done: no item shown, so no output name
+        WouldReplaceSource, // nothing written: the output would replace a listed picture
         WriteFailed,     // the picture could not be written; nothing removed
         Saved,           // written; the source was not to be removed
         NoSourcePath,    // written; no source path to remove
         SourceMissing,   // written; the source no longer exists
-        SourceIsOutput,  // written over the source itself, which therefore stays
         SourceKept,      // written; the source could not be removed
         SourceTrashed,   // written; the source moved to the trash
         SourceDeleted,   // written; no trash, the source deleted

@@ -83,6 +83,9 @@ CropPage::CropPage(QWidget& window, Dialogs& dialogs, QMenu& menu)
       logLine(log)
 {
     setObjectName(QStringLiteral("裁剪图片"));
+    // A long run adds thousands of lines, each scrolled into view: with lines of one height
+    // the list places them without measuring every line again.
+    log->setUniformItemSizes(true);
     bindHandlers();
 }
 

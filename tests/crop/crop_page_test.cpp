@@ -307,19 +307,32 @@ TEST_F(CropAndSaveTest, EachGuardSaysWhyAndLosesNothing)
     }
 }
 
-TEST_F(CropAndSaveTest, AnOutputThatIsTheSourceItselfIsNeverRemoved)
+TEST_F(CropAndSaveTest, AnOutputNeverReplacesAPicture)
 {
-    write(QStringLiteral("same.jpg"), jpegOf(50, 50));
+    // "same.jpg" would be saved over itself; "other.x.png" as "other.jpg", another listed picture.
+    const QByteArray same = jpegOf(50, 50);
+    const QByteArray other = jpegOf(60, 60);
+    write(QStringLiteral("same.jpg"), same);
+    write(QStringLiteral("other.jpg"), other);
+    write(QStringLiteral("other.x.png"), jpegOf(70, 70));
     loadFolder();
-    clickItem(rowOf(QStringLiteral("same.jpg")));
-    page().cropFolderBox->setText(dir.path());
-    page().deleteSourceBox->setChecked(true);
-    click("按钮_裁剪图片");
-    QByteArray bmp;
-    ASSERT_TRUE(files::readWhole(path(QStringLiteral("same.jpg")), bmp, 1 << 20));
-    EXPECT_TRUE(bmp.startsWith("BM")) << "the crop was saved over it";
-    EXPECT_FALSE(files::pathExists(trashed(QStringLiteral("same.jpg"))));
-    EXPECT_EQ(suffixes(page().log), QStringList{QStringLiteral(" 修改图片成功")});
+    for (const char* shown : {"same.jpg", "other.x.png"}) {
+        SCOPED_TRACE(shown);
+        script->log.messages.clear();
+        clickItem(rowOf(QString::fromUtf8(shown)));
+        page().cropFolderBox->setText(dir.path());
+        page().deleteSourceBox->setChecked(true);
+        click("按钮_裁剪图片");
+        ASSERT_EQ(script->log.messages.size(), 1);
+        EXPECT_TRUE(script->log.messages[0].startsWith(QStringLiteral("不能覆盖原图片："))) << script->log.messages[0].toStdString();
+        EXPECT_TRUE(files::pathExists(path(QString::fromUtf8(shown))));
+        EXPECT_EQ(suffixes(page().log), QStringList{QStringLiteral(" 修改图片失败")});
+    }
+    QByteArray after;
+    ASSERT_TRUE(files::readWhole(path(QStringLiteral("same.jpg")), after, 1 << 20));
+    EXPECT_EQ(after, same);
+    ASSERT_TRUE(files::readWhole(path(QStringLiteral("other.jpg")), after, 1 << 20));
+    EXPECT_EQ(after, other);
 }
 
 TEST_F(CropAndSaveTest, ADotNameSavesAsDotJpgAndASecondCropOverwrites)
