@@ -183,7 +183,7 @@ TEST_F(PictureCheck, longChecksEndOnceTheWindowIsClosing)
 
 TEST_F(PictureCheck, checksOfJpegAndGifFilesSayNothingOnStderr)
 {
-    // Qt's messages and libraries writing to stderr directly both end up in `said`.
+    // Qt's messages end up in `messages`; whatever a library writes to stderr itself, in `said`.
     static QStringList messages;
     messages.clear();
     const QtMessageHandler previous
@@ -196,7 +196,7 @@ TEST_F(PictureCheck, checksOfJpegAndGifFilesSayNothingOnStderr)
     for (const PictureFixture& f : pictureFixtures()) {
         if (!f.name.endsWith(".jpg") && !f.name.endsWith(".gif"))
             continue;
-        ASSERT_TRUE(files::writeWhole(path(f.name), f.bytes));
+        EXPECT_TRUE(files::writeWhole(path(f.name), f.bytes)); // no early return: stderr is borrowed
         examinePictureFile(path(f.name), buffer);
         probePictureFile(path(f.name));
         ++examined;
