@@ -1,10 +1,13 @@
 #include "base/image_probe.h"
 
 #include "base/files.h"
+#include "base/icon_directory.h"
+#include "base/jpeg_header.h"
 
 #include <QBuffer>
 #include <QImageReader>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -17,11 +20,23 @@ constexpr int allocationLimitMb = 1024;
 // longer than the system allows, so longer runs are no name.
 constexpr qsizetype longestName = 4096;
 
-QSize sizeFrom(QIODevice* device)
+QSize measureFromHere(QIODevice* device)
 {
+    const QByteArray head = device->peek(4);
+    // Qt's own test for a JPEG; libjpeg reads the header without Qt's warnings on stderr.
+    if (head.startsWith("\xFF\xD8"))
+        return jpegHeaderSize(device);
+    // Qt's icon reader measures a TGA that begins like an icon from bytes that are no icon's.
+    std::vector<IconEntry> entries;
+    if ((head == QByteArrayView("\0\0\1\0", 4) || head == QByteArrayView("\0\0\2\0", 4))
+        && !readIconDirectory(device, entries))
+        return {0, 0};
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
+    QSize size = reader.size();
+    // A BMP stored top-down has a negative height, which Qt hands on as it is.
+    if (head.startsWith("BM") && size.height() < 0 && size.height() != INT_MIN)
+        size.setHeight(-size.height());
     if (!size.isValid() || size.width() <= 0 || size.height() <= 0)
         return {0, 0};
     return size;
@@ -29,27 +44,41 @@ QSize sizeFrom(QIODevice* device)
 
 } // namespace
 
-QSize probeImageSize(const QByteArray& bytes)
+QSize measurePicture(QIODevice* device)
+{
+    const qint64 start = device->pos();
+    const QSize size = measureFromHere(device);
+    device->seek(start);
+    return size;
+}
+
+QString probeNamedPath(const QByteArray& bytes)
 {
     const qsizetype zero = bytes.indexOf('\0');
     const qsizetype nameLength = zero < 0 ? bytes.size() : zero;
-    if (nameLength > 0 && nameLength <= longestName) {
-        const QString name = files::nameFromBytes(bytes.left(nameLength));
-        if (files::pathExists(name)) {
-            // Measured through the file layer, never by name through Qt, which would block on a
-            // FIFO and try other suffixes for a folder. Anything but a regular file gives 0.
-            files::ReadFile file;
-            if (!file.open(name))
-                return {0, 0};
-            std::unique_ptr<QIODevice> device = file.device();
-            return device ? sizeFrom(device.get()) : QSize(0, 0);
-        }
+    if (nameLength <= 0 || nameLength > longestName)
+        return {};
+    const QString name = files::nameFromBytes(bytes.left(nameLength));
+    return files::pathExists(name) ? name : QString();
+}
+
+QSize probeImageSize(const QByteArray& bytes)
+{
+    const QString name = probeNamedPath(bytes);
+    if (!name.isEmpty()) {
+        // Measured through the file layer, never by name through Qt, which would block on a
+        // FIFO and try other suffixes for a folder. Anything but a regular file gives 0.
+        files::ReadFile file;
+        if (!file.open(name))
+            return {0, 0};
+        std::unique_ptr<QIODevice> device = file.device();
+        return device ? measurePicture(device.get()) : QSize(0, 0);
     }
     QByteArray shared = bytes; // shares the data; QBuffer needs a non-const array
     QBuffer buffer(&shared);
     if (!buffer.open(QIODevice::ReadOnly))
         return {0, 0};
-    return sizeFrom(&buffer);
+    return measurePicture(&buffer);
 }
 
 int probeImageWidth(const QByteArray& bytes)

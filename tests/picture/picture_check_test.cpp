@@ -1,12 +1,16 @@
-// The verification's judgment of files: the fixture table, and files that must neither be
-// read whole nor block a worker.
+// The verification's judgment of files: the fixture table, files that must neither be read
+// whole nor block a worker, checks that end once the window is closing, and the picture
+// decoded for the screen.
 #include "base/files.h"
 #include "base/image_probe.h"
 #include "picture_fixtures.h"
+#include "qt_print.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <fcntl.h>
 #include <thread>
 #include <sys/stat.h>
@@ -23,6 +27,9 @@ const char* verdictName(PictureVerdict v)
     }
     return "?";
 }
+
+// A file judged without being read whole leaves no more than its first bytes in the buffer.
+constexpr qsizetype headRoom = 64 * 1024;
 
 class PictureCheck : public ::testing::Test {
 protected:
@@ -87,7 +94,7 @@ TEST_F(PictureCheck, hugeFilesAreStreamedNotReadWhole)
     ::close(fd);
     PictureFacts facts = examinePictureFile(path("ten-gigabytes-of-zeros.jpg"), buffer);
     EXPECT_EQ(facts.verdict, PictureVerdict::NoPicture);
-    EXPECT_EQ(buffer.bytes().capacity(), 0);
+    EXPECT_LT(buffer.bytes().capacity(), headRoom);
 
     const QByteArray jpeg = encodeJpeg(photoLikeImage(40, 30, 3), false);
     ASSERT_TRUE(files::writeWhole(path("jpeg-with-long-tail.jpg"), jpeg));
@@ -98,22 +105,113 @@ TEST_F(PictureCheck, hugeFilesAreStreamedNotReadWhole)
     facts = examinePictureFile(path("jpeg-with-long-tail.jpg"), buffer);
     EXPECT_EQ(facts.verdict, PictureVerdict::Picture);
     EXPECT_EQ(QSize(facts.width, facts.height), QSize(40, 30));
-    EXPECT_EQ(buffer.bytes().capacity(), 0);
+    EXPECT_LT(buffer.bytes().capacity(), headRoom);
 }
 
 TEST_F(PictureCheck, bufferIsReusedAndReleasedWhenItGrewPastItsCap)
 {
     const QByteArray jpeg = encodeJpeg(photoLikeImage(40, 30, 3), false);
     ASSERT_TRUE(files::writeWhole(path("a.jpg"), jpeg));
-    ASSERT_TRUE(files::writeWhole(path("large.bin"), QByteArray(ReadBuffer::keepCap + 1, 'x')));
+    // Sound: libjpeg stops at the end marker, whatever follows it.
+    ASSERT_TRUE(files::writeWhole(path("jpeg-with-16-MB-tail.jpg"), jpeg + QByteArray(ReadBuffer::keepCap, '\0')));
     examinePictureFile(path("a.jpg"), buffer);
     const qsizetype kept = buffer.bytes().capacity();
     EXPECT_GT(kept, jpeg.size());
     EXPECT_TRUE(buffer.bytes().isEmpty());
     examinePictureFile(path("a.jpg"), buffer);
     EXPECT_EQ(buffer.bytes().capacity(), kept);
-    EXPECT_EQ(examinePictureFile(path("large.bin"), buffer).verdict, PictureVerdict::NoPicture);
+    EXPECT_EQ(examinePictureFile(path("jpeg-with-16-MB-tail.jpg"), buffer).verdict, PictureVerdict::Picture);
     EXPECT_EQ(buffer.bytes().capacity(), 0);
+}
+
+TEST_F(PictureCheck, fileThatNoDecoderClaimsIsReadNoFurtherThanItsFirstBytes)
+{
+    QByteArray video("\0\0\0\x18" "ftypmp42", 12);
+    QByteArray text;
+    for (int i = 0; text.size() < (1 << 20); ++i)
+        text += "line " + QByteArray::number(i) + " of a long log\n";
+    video += text;
+    for (const auto& [name, bytes] : {std::pair{"video.mp4", video}, std::pair{"log.txt", text}}) {
+        ASSERT_TRUE(files::writeWhole(path(name), bytes));
+        ReadBuffer own;
+        EXPECT_EQ(examinePictureFile(path(name), own).verdict, PictureVerdict::NoPicture) << name;
+        EXPECT_LT(own.bytes().capacity(), headRoom) << name;
+    }
+}
+
+TEST_F(PictureCheck, textThatNamesAPictureIsNoPictureOfThatPicturesSize)
+{
+    ASSERT_TRUE(files::writeWhole(path("a.png"), encodeWithQt(photoLikeImage(31, 17, 1), "png")));
+    ASSERT_TRUE(files::writeWhole(path("names-a-picture.txt"), files::nameToBytes(path("a.png"))));
+    const PictureFacts facts = examinePictureFile(path("names-a-picture.txt"), buffer);
+    EXPECT_EQ(facts.verdict, PictureVerdict::NoPicture);
+    // The probe measures the file its bytes name; the verdict stays the text file's own.
+    EXPECT_EQ(QSize(facts.width, facts.height), QSize(31, 17));
+    EXPECT_EQ(probePictureFile(path("names-a-picture.txt")), QSize(31, 17));
+}
+
+std::atomic<int> closingAsks{0};
+
+// The window closes while the check runs: the second look at the hook finds it closing.
+bool closesAfterFirstLook()
+{
+    return ++closingAsks > 1;
+}
+
+TEST_F(PictureCheck, longChecksEndOnceTheWindowIsClosing)
+{
+    const QImage photo = photoLikeImage(256, 256, 5);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } rows[] = {
+        {"forty-frames.gif", encodeGif(photo, 40)},
+        {"progressive.jpg", encodeJpeg(photoLikeImage(512, 512, 5), true)},
+        {"tall-baseline.jpg", encodeJpeg(photoLikeImage(16, 8192, 5), false)},
+        {"large.png", encodeWithQt(photoLikeImage(1024, 1024, 5), "png")},
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(files::writeWhole(path(row.name), row.bytes));
+        EXPECT_EQ(examinePictureFile(path(row.name), buffer, nullptr).verdict, PictureVerdict::Picture) << row.name;
+        closingAsks = 0;
+        // A cancelled check gives no verdict worth using; a sound picture is not called one.
+        EXPECT_EQ(examinePictureFile(path(row.name), buffer, closesAfterFirstLook).verdict, PictureVerdict::NoPicture)
+            << row.name;
+        EXPECT_GE(closingAsks.load(), 2) << row.name;
+    }
+}
+
+TEST_F(PictureCheck, checksOfJpegAndGifFilesSayNothingOnStderr)
+{
+    // Qt's messages end up in `messages`; whatever a library writes to stderr itself, in `said`.
+    static QStringList messages;
+    messages.clear();
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
+    std::fflush(stderr);
+    const int savedStderr = ::dup(2);
+    FILE* capture = std::tmpfile();
+    ::dup2(::fileno(capture), 2);
+    int examined = 0;
+    for (const PictureFixture& f : pictureFixtures()) {
+        if (!f.name.endsWith(".jpg") && !f.name.endsWith(".gif"))
+            continue;
+        EXPECT_TRUE(files::writeWhole(path(f.name), f.bytes)); // no early return: stderr is borrowed
+        examinePictureFile(path(f.name), buffer);
+        probePictureFile(path(f.name));
+        ++examined;
+    }
+    std::fflush(stderr);
+    ::dup2(savedStderr, 2);
+    ::close(savedStderr);
+    qInstallMessageHandler(previous);
+    QByteArray said(4096, '\0');
+    std::rewind(capture);
+    said.resize(qsizetype(std::fread(said.data(), 1, size_t(said.size()), capture)));
+    std::fclose(capture);
+    EXPECT_GT(examined, 10);
+    EXPECT_EQ(said.toStdString(), "");
+    EXPECT_EQ(messages, QStringList());
 }
 
 TEST_F(PictureCheck, displayDecodeGivesThePictureOrNothing)
@@ -123,6 +221,25 @@ TEST_F(PictureCheck, displayDecodeGivesThePictureOrNothing)
     EXPECT_EQ(decodePictureForDisplay(path("a.png")).size(), QSize(21, 13));
     EXPECT_TRUE(decodePictureForDisplay(path("a.txt")).isNull());
     EXPECT_TRUE(decodePictureForDisplay(path("missing")).isNull());
+}
+
+TEST_F(PictureCheck, displayDecodesAPictureLargerThanTheBoxAtTheBoxsSize)
+{
+    const QSize box(183, 208);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize shown;
+    } rows[] = {
+        {"photo.jpg", encodeJpeg(photoLikeImage(2000, 1500, 2), false), box},
+        {"progressive.jpg", encodeJpeg(photoLikeImage(1000, 750, 2), true), box},
+        {"wide.png", encodeWithQt(photoLikeImage(800, 100, 2), "png"), box},
+        {"small.png", encodeWithQt(photoLikeImage(21, 13, 2), "png"), QSize(21, 13)}, // never enlarged
+    };
+    for (const auto& row : rows) {
+        ASSERT_TRUE(files::writeWhole(path(row.name), row.bytes));
+        EXPECT_EQ(decodePictureForDisplay(path(row.name), box).size(), row.shown) << row.name;
+    }
 }
 
 } // namespace

@@ -43,7 +43,9 @@ qsizetype findMarker(const QByteArray& jpeg, unsigned char marker)
 // A JPEG whose frame header claims another size; the data stays that of the small picture.
 QByteArray forgeJpegSize(QByteArray jpeg, int width, int height)
 {
-    const qsizetype sof = findMarker(jpeg, 0xC0);
+    qsizetype sof = findMarker(jpeg, 0xC0);
+    if (sof < 0)
+        sof = findMarker(jpeg, 0xC2); // progressive
     putBigEndian16(jpeg, sof + 5, height);
     putBigEndian16(jpeg, sof + 7, width);
     return jpeg;
@@ -92,6 +94,157 @@ QByteArray padBeforeMarker(QByteArray jpeg)
 QByteArray cut(const QByteArray& bytes, qsizetype keep)
 {
     return bytes.left(keep);
+}
+
+// Bytes put just before the JPEG's end marker, after the last scan's data.
+QByteArray beforeEndMarker(QByteArray jpeg, const QByteArray& bytes)
+{
+    return jpeg.insert(jpeg.size() - 2, bytes);
+}
+
+// A progressive JPEG that ends where its last scan would begin: the last refinement is lost.
+QByteArray cutBeforeLastScan(const QByteArray& jpeg)
+{
+    return jpeg.left(jpeg.lastIndexOf(QByteArray("\xFF\xDA")));
+}
+
+void putLittleEndian(QByteArray& bytes, qsizetype at, quint32 value, int width)
+{
+    for (int i = 0; i < width; ++i)
+        bytes[at + i] = char(value >> (8 * i));
+}
+
+quint32 littleEndian(const QByteArray& bytes, qsizetype at, int width)
+{
+    quint32 value = 0;
+    for (int i = 0; i < width; ++i)
+        value |= quint32(quint8(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+// The same picture with its rows stored top-down, as the negative height says.
+QByteArray bmpTopDown(QByteArray bmp)
+{
+    const qsizetype pixels = littleEndian(bmp, 10, 4);
+    const int width = int(littleEndian(bmp, 18, 4));
+    const int height = int(littleEndian(bmp, 22, 4));
+    const int stride = (width * int(littleEndian(bmp, 28, 2)) + 31) / 32 * 4;
+    QByteArray flipped = bmp;
+    for (int y = 0; y < height; ++y)
+        flipped.replace(pixels + qsizetype(y) * stride, stride, bmp.mid(pixels + qsizetype(height - 1 - y) * stride, stride));
+    putLittleEndian(flipped, 22, quint32(-height), 4);
+    return flipped;
+}
+
+// A bare 54-byte BMP header claiming a picture of 2^31 - 1 by 2^31 - 1 pixels.
+QByteArray bmpHeaderClaimingTwoGigapixelsSquared()
+{
+    QByteArray bmp(54, '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    putLittleEndian(bmp, 2, 54, 4);
+    putLittleEndian(bmp, 10, 54, 4);
+    putLittleEndian(bmp, 14, 40, 4);
+    putLittleEndian(bmp, 18, 0x7FFFFFFF, 4);
+    putLittleEndian(bmp, 22, 0x7FFFFFFF, 4);
+    putLittleEndian(bmp, 26, 1, 2);
+    putLittleEndian(bmp, 28, 32, 2);
+    return bmp;
+}
+
+// An uncompressed little-endian TIFF: one strip, or one 16 x 16 tile (then width and
+// height are 16). The samples are a ramp; only the layout matters.
+QByteArray tiffOf(int width, int height, int bitsPerSample, int samples, int photometric, bool tiled)
+{
+    struct Field {
+        quint16 tag, type;
+        quint32 count, value;
+    };
+    const quint32 dataBytes = quint32((width * bitsPerSample * samples + 7) / 8 * height);
+    const int fields = tiled ? 11 : 10;
+    const quint32 bitsAt = 8 + 2 + 12 * fields + 4;
+    const quint32 dataAt = bitsAt + 2 * samples;
+    const quint32 bits = samples == 1 ? quint32(bitsPerSample) : samples == 2 ? quint32(bitsPerSample * 0x10001) : bitsAt;
+    std::vector<Field> table = {{256, 4, 1, quint32(width)}, {257, 4, 1, quint32(height)},
+        {258, 3, quint32(samples), bits}, {259, 3, 1, 1}, {262, 3, 1, quint32(photometric)},
+        {277, 3, 1, quint32(samples)}, {284, 3, 1, 1}};
+    if (tiled) {
+        table.insert(table.end(), {{322, 3, 1, 16}, {323, 3, 1, 16}, {324, 4, 1, dataAt}, {325, 4, 1, dataBytes}});
+    } else {
+        table.insert(table.begin() + 5, {273, 4, 1, dataAt});
+        table.insert(table.begin() + 7, {{278, 4, 1, quint32(height)}, {279, 4, 1, dataBytes}});
+    }
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    QByteArray entry(12, '\0');
+    tiff.append(char(fields)).append('\0');
+    for (const Field& f : table) {
+        putLittleEndian(entry, 0, f.tag, 2);
+        putLittleEndian(entry, 2, f.type, 2);
+        putLittleEndian(entry, 4, f.count, 4);
+        putLittleEndian(entry, 8, f.value, 4);
+        tiff.append(entry);
+    }
+    tiff.append(4, '\0');
+    for (int i = 0; i < samples; ++i)
+        tiff.append(char(bitsPerSample)).append('\0');
+    for (quint32 i = 0; i < dataBytes; ++i)
+        tiff.append(char(i * 7));
+    return tiff;
+}
+
+// A cursor whose bitmap has 16 bits a pixel, which Qt's icon reader does not read.
+QByteArray sixteenBitCursor(QByteArray ico)
+{
+    putLittleEndian(ico, 2, 2, 2);
+    putLittleEndian(ico, qsizetype(littleEndian(ico, 18, 4)) + 14, 16, 2);
+    return ico;
+}
+
+// An uncompressed 24-bit TGA, which begins like a cursor: Qt's icon reader claims it.
+QByteArray tgaOf(const QImage& source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB888).rgbSwapped();
+    QByteArray tga(18, '\0');
+    tga[2] = 2;
+    putLittleEndian(tga, 12, quint32(image.width()), 2);
+    putLittleEndian(tga, 14, quint32(image.height()), 2);
+    tga[16] = 24;
+    tga[17] = 0x20; // top-down
+    for (int y = 0; y < image.height(); ++y)
+        tga.append(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 3);
+    return tga;
+}
+
+// Where the LZW data of a GIF's frame begins (after its code size byte).
+qsizetype gifFrameData(const QByteArray& gif, int frame)
+{
+    qsizetype at = 13 + ((quint8(gif[10]) & 0x80) ? 3 << ((quint8(gif[10]) & 7) + 1) : 0);
+    for (;;) {
+        const quint8 introducer = quint8(gif[at]);
+        if (introducer == 0x21) {
+            at += 2;
+        } else {
+            const quint8 flags = quint8(gif[at + 9]);
+            at += 10 + ((flags & 0x80) ? 3 << ((flags & 7) + 1) : 0) + 1;
+            if (frame-- == 0)
+                return at;
+        }
+        while (quint8(gif[at]) != 0)
+            at += 1 + quint8(gif[at]);
+        ++at;
+    }
+}
+
+// Noise over part of a later frame's codes (fixed seed): codes that no table holds.
+QByteArray garbleGifFrame(QByteArray gif, int frame)
+{
+    const qsizetype start = gifFrameData(gif, frame) + 40;
+    quint32 state = 4321;
+    for (qsizetype i = start; i < start + 16; ++i) {
+        state = state * 1103515245u + 12345u;
+        gif[i] = char(state >> 24);
+    }
+    return gif;
 }
 
 int appendGifBytes(GifFileType* gif, const GifByteType* data, int length)
@@ -215,9 +368,39 @@ std::vector<PictureFixture> pictureFixtures()
         {"jpeg-truncated-header.jpg", cut(jpeg, 20), V::NoPicture, none},
         {"png-truncated-header.png", cut(png, 20), V::NoPicture, none},
         {"jpeg-bomb-60000x60000.jpg", forgeJpegSize(jpeg, 60000, 60000), V::NoPicture, QSize(60000, 60000)},
+        // Its coefficients would take 50 MB, from a file of a few kilobytes: cut, not decoded.
+        {"progressive-jpeg-claiming-4096x4096.jpg", forgeJpegSize(progressive, 4096, 4096), V::Damaged,
+            QSize(4096, 4096)},
         {"png-bomb-60000x60000.png", forgePngSize(png, 60000, 60000), V::NoPicture, QSize(60000, 60000)},
         {"jpeg-garbage-in-entropy-data.jpg", garbleJpegScan(jpeg), V::Damaged, size},
         {"png-bad-crc.png", breakPngCrc(png), V::Damaged, size},
+
+        // Only the closing bytes missing: every pixel decodes as in the whole file.
+        {"jpeg-lacking-end-marker.jpg", cut(jpeg, jpeg.size() - 2), V::Picture, size},
+        {"progressive-jpeg-lacking-end-marker.jpg", cut(progressive, progressive.size() - 2), V::Picture, size},
+        {"gif-lacking-trailer.gif", cut(gif, gif.size() - 1), V::Picture, size},
+        // Ends at a scan boundary: no scan is cut, but the last one is missing.
+        {"progressive-jpeg-cut-before-last-scan.jpg", cutBeforeLastScan(progressive), V::Damaged, size},
+        {"gif-garbled-second-frame.gif", garbleGifFrame(gif, 1), V::Damaged, size},
+
+        // Bytes left over after the last scan: fill is harmless, data means the scan was
+        // decoded out of step.
+        {"jpeg-data-left-over-before-end-marker.jpg", beforeEndMarker(jpeg, "\x12\x34\x56\x78\x9a\xbc\x12\x34\x56\x78\x9a\xbc"),
+            V::Damaged, size},
+        {"jpeg-zeros-before-end-marker.jpg", beforeEndMarker(jpeg, QByteArray(12, '\0')), V::Picture, size},
+        {"jpeg-ff-fill-before-end-marker.jpg", beforeEndMarker(jpeg, QByteArray(12, '\xFF')), V::Picture, size},
+
+        // Kinds the decoder does not read, with nothing missing: no picture, not damaged.
+        {"tiff-12-bit.tiff", tiffOf(40, 30, 12, 1, 1, false), V::NoPicture, QSize(40, 30)},
+        {"tiff-16-bit-cmyk.tiff", tiffOf(40, 30, 16, 4, 5, false), V::NoPicture, QSize(40, 30)},
+        {"tiff-tiled-rgb.tiff", tiffOf(16, 16, 8, 3, 2, true), V::NoPicture, QSize(16, 16)},
+        {"cursor-16-bit.cur", sixteenBitCursor(ico), V::NoPicture, size},
+        {"tga-claimed-by-icon-reader.tga", tgaOf(photo), V::NoPicture, none},
+        // A TIFF whose strip runs past the end of the file.
+        {"tiff-strip-cut-short.tiff", cut(tiffOf(40, 30, 8, 1, 1, false), 600), V::Damaged, QSize(40, 30)},
+
+        {"bmp-top-down.bmp", bmpTopDown(bmp), V::Picture, size},
+        {"bmp-header-claiming-2147483647-squared.bmp", bmpHeaderClaimingTwoGigapixelsSquared(), V::NoPicture, none},
     };
     // Every format cut in half and cut by a few bytes: the header still gives the size.
     const struct {
@@ -238,6 +421,9 @@ std::vector<PictureFixture> pictureFixtures()
         }
         // Only the end chunk's checksum is lost; every pixel is there and libpng shows them.
         if (f.name == "cut-by-3-bytes.png")
+            f.verdict = V::Picture;
+        // Only the end code of the last frame is lost, with the trailer: every pixel is there.
+        if (f.name == "cut-by-3-bytes.gif")
             f.verdict = V::Picture;
     }
     return table;

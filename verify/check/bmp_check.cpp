@@ -1,5 +1,7 @@
 #include "verify/check/bmp_check.h"
 
+#include "verify/check/decoder_limits.h"
+
 #include <cstdlib>
 
 namespace {
@@ -44,16 +46,19 @@ PictureVerdict checkBmp(const QByteArray& head, qint64 fileSize)
     } else {
         return PictureVerdict::Picture;
     }
-    qint64 needed;
+    // Header fields are up to 32 bits wide each: their products are taken saturating.
+    if (!withinAllocationLimit(pictureBytes(width, height, 4)))
+        return PictureVerdict::NoPicture; // a bomb, however short the file
+    qint64 pixelBytes;
     if (compression == Rgb || compression == BitFields || compression == AlphaBitFields) {
         if (width <= 0 || bitsPerPixel <= 0)
             return PictureVerdict::Picture;
-        const qint64 stride = (width * bitsPerPixel + 31) / 32 * 4;
-        needed = pixelOffset + stride * height;
+        const qint64 stride = (width * bitsPerPixel + 31) / 32 * 4; // below 2^48
+        pixelBytes = saturatingProduct(stride, height);
     } else if ((compression == Rle8 || compression == Rle4) && imageSize > 0) {
-        needed = pixelOffset + imageSize;
+        pixelBytes = imageSize;
     } else {
         return PictureVerdict::Picture;
     }
-    return fileSize < needed ? PictureVerdict::Damaged : PictureVerdict::Picture;
+    return fileSize - pixelOffset < pixelBytes ? PictureVerdict::Damaged : PictureVerdict::Picture;
 }

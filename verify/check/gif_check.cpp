@@ -1,76 +1,153 @@
 #include "verify/check/gif_check.h"
 
-#include <QImageReader>
+#include "verify/check/byte_reader.h"
+#include "verify/check/decoder_limits.h"
 
-#include <gif_lib.h>
-#include <vector>
+#include <array>
 
 namespace {
 
-struct Cursor {
-    const PictureBytes* bytes;
-    qint64 offset;
+quint16 le16(const uchar* p)
+{
+    return quint16(p[0] | p[1] << 8);
+}
+
+bool readInto(ByteReader& in, uchar* out, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const int b = in.next();
+        if (b < 0)
+            return false;
+        out[i] = uchar(b);
+    }
+    return true;
+}
+
+// The data sub-blocks of one block (an extension, a frame's LZW codes) as one stream.
+class SubBlocks {
+public:
+    static constexpr int end = -1; // the empty block that closes them
+    static constexpr int cut = -2; // the file ended first
+
+    explicit SubBlocks(ByteReader& in) : in_(in) {}
+
+    int next()
+    {
+        while (left_ == 0) {
+            if (closed_)
+                return end;
+            const int length = in_.next();
+            if (length < 0)
+                return cut;
+            closed_ = length == 0;
+            left_ = length;
+        }
+        const int b = in_.next();
+        if (b < 0)
+            return cut;
+        --left_;
+        return b;
+    }
+
+    // On to the closing block; false when the file ends first.
+    bool skipRest()
+    {
+        for (;;) {
+            if (closed_)
+                return true;
+            if (!in_.skip(left_))
+                return false;
+            const int length = in_.next();
+            if (length < 0)
+                return false;
+            closed_ = length == 0;
+            left_ = length;
+        }
+    }
+
+private:
+    ByteReader& in_;
+    int left_ = 0;
+    bool closed_ = false;
 };
 
-int readGif(GifFileType* gif, GifByteType* data, int count)
-{
-    auto* cursor = static_cast<Cursor*>(gif->UserData);
-    const qint64 got = cursor->bytes->readAt(cursor->offset, reinterpret_cast<char*>(data), count);
-    if (got <= 0)
-        return 0;
-    cursor->offset += got;
-    return int(got);
-}
+enum class FrameData {
+    Whole,            // exactly the frame's pixels, closed by the empty block
+    WholeAtFileEnd,   // exactly its pixels, and then the file ends
+    Wrong,            // pixels missing or too many, codes that no table holds, or cut short
+};
 
-bool withinAllocationLimit(qint64 width, qint64 height)
-{
-    const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
-    return limit <= 0 || width * height * 4 <= limit;
-}
+constexpr int maxCodeBits = 12;
+constexpr int tableSize = 1 << maxCodeBits;
 
-// Walks the records up to the trailer, decoding every frame line by line into one row.
-PictureVerdict walk(GifFileType* gif)
+// Follows the LZW codes as giflib's decoder reads them (the same code widths, the same
+// table), counting the pixels each code stands for instead of writing them.
+FrameData walkFrame(ByteReader& in, qint64 wanted)
 {
-    if (!withinAllocationLimit(gif->SWidth, gif->SHeight))
-        return PictureVerdict::NoPicture;
-    std::vector<GifPixelType> row;
-    int frames = 0;
+    const int minCodeSize = in.next();
+    if (minCodeSize < 0 || minCodeSize > 8)
+        return FrameData::Wrong;
+    SubBlocks data(in);
+    const int clear = 1 << minCodeSize;
+    const int endOfData = clear + 1;
+    int bits = minCodeSize + 1;
+    int widthLimit = 1 << bits;
+    int runningCode = endOfData + 1;
+    int nextFree = clear + 2; // the table entry the next code defines
+    int last = -1;            // no previous code since the last clear
+    std::array<quint16, tableSize> lengths; // pixels each defined entry stands for
+    auto lengthOf = [&](int code) -> qint64 { return code < clear ? 1 : lengths[size_t(code)]; };
+    quint32 bitBuffer = 0;
+    int bitCount = 0;
+    qint64 pixels = 0;
     for (;;) {
-        GifRecordType type;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
-            return frames ? PictureVerdict::Damaged : PictureVerdict::NoPicture;
-        switch (type) {
-        case IMAGE_DESC_RECORD_TYPE: {
-            if (DGifGetImageDesc(gif) == GIF_ERROR)
-                return PictureVerdict::Damaged;
-            const int width = gif->Image.Width;
-            const int height = gif->Image.Height;
-            if (width <= 0 || height <= 0 || !withinAllocationLimit(width, height))
-                return PictureVerdict::Damaged;
-            row.resize(size_t(width));
-            for (int y = 0; y < height; ++y) {
-                if (DGifGetLine(gif, row.data(), width) == GIF_ERROR)
-                    return PictureVerdict::Damaged;
+        while (bitCount < bits) {
+            const int b = data.next();
+            if (b < 0) {
+                if (pixels != wanted)
+                    return FrameData::Wrong;
+                return b == SubBlocks::end ? FrameData::Whole : FrameData::WholeAtFileEnd;
             }
-            ++frames;
-            break;
+            bitBuffer |= quint32(b) << bitCount;
+            bitCount += 8;
         }
-        case EXTENSION_RECORD_TYPE: {
-            int code = 0;
-            GifByteType* block = nullptr;
-            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
-                return PictureVerdict::Damaged;
-            while (block) {
-                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
-                    return PictureVerdict::Damaged;
-            }
-            break;
+        const int code = int(bitBuffer & ((1u << bits) - 1));
+        bitBuffer >>= bits;
+        bitCount -= bits;
+        if (runningCode < tableSize + 1 && ++runningCode > widthLimit && bits < maxCodeBits) {
+            widthLimit <<= 1;
+            ++bits;
         }
-        case TERMINATE_RECORD_TYPE:
-            return frames ? PictureVerdict::Picture : PictureVerdict::NoPicture;
-        default:
-            return frames ? PictureVerdict::Damaged : PictureVerdict::NoPicture;
+        if (code == clear) {
+            bits = minCodeSize + 1;
+            widthLimit = 1 << bits;
+            runningCode = endOfData + 1;
+            nextFree = clear + 2;
+            last = -1;
+            continue;
         }
+        if (code == endOfData) {
+            if (pixels != wanted)
+                return FrameData::Wrong;
+            // Bytes after the end code are never decoded.
+            return data.skipRest() ? FrameData::Whole : FrameData::WholeAtFileEnd;
+        }
+        qint64 length;
+        if (code < clear || code < nextFree)
+            length = lengthOf(code);
+        else if (code == nextFree && last >= 0 && nextFree < tableSize)
+            length = lengthOf(last) + 1; // the entry this very code defines
+        else
+            return FrameData::Wrong;
+        if (last >= 0 && nextFree < tableSize) {
+            lengths[size_t(nextFree)] = quint16(lengthOf(last) + 1);
+            ++nextFree;
+        }
+        pixels += length;
+        // More pixels than the frame holds: the codes were read out of step.
+        if (pixels > wanted)
+            return FrameData::Wrong;
+        last = code;
     }
 }
 
@@ -81,14 +158,53 @@ bool looksLikeGif(const QByteArray& head)
     return head.startsWith("GIF87a") || head.startsWith("GIF89a");
 }
 
-PictureVerdict checkGif(const PictureBytes& bytes)
+PictureVerdict checkGif(const PictureBytes& bytes, CancelHook cancelled)
 {
-    Cursor cursor{&bytes, 0};
-    int error = 0;
-    GifFileType* gif = DGifOpen(&cursor, readGif, &error);
-    if (!gif)
+    ByteReader in(bytes);
+    uchar screen[13]; // signature and logical screen descriptor
+    if (!readInto(in, screen, sizeof screen)
+        || !looksLikeGif(QByteArray::fromRawData(reinterpret_cast<const char*>(screen), 6)))
         return PictureVerdict::NoPicture;
-    const PictureVerdict verdict = walk(gif);
-    DGifCloseFile(gif, &error);
-    return verdict;
+    if (!withinAllocationLimit(pictureBytes(le16(screen + 6), le16(screen + 8), 4)))
+        return PictureVerdict::NoPicture;
+    if ((screen[10] & 0x80) && !in.skip(3 << ((screen[10] & 7) + 1)))
+        return PictureVerdict::NoPicture;
+    int frames = 0;
+    for (;;) {
+        if (cancelled && cancelled())
+            return PictureVerdict::NoPicture;
+        switch (in.next()) {
+        case -1:   // the file ends between blocks: at most the trailer is missing
+        case 0x3B: // the trailer
+            return frames ? PictureVerdict::Picture : PictureVerdict::NoPicture;
+        case 0x21: { // an extension
+            if (in.next() < 0 || !SubBlocks(in).skipRest())
+                return PictureVerdict::Damaged;
+            break;
+        }
+        case 0x2C: { // a frame
+            uchar frame[9];
+            if (!readInto(in, frame, sizeof frame))
+                return PictureVerdict::Damaged;
+            const qint64 width = le16(frame + 4);
+            const qint64 height = le16(frame + 6);
+            if (width == 0 || height == 0 || !withinAllocationLimit(pictureBytes(width, height, 4)))
+                return PictureVerdict::Damaged;
+            if ((frame[8] & 0x80) && !in.skip(3 << ((frame[8] & 7) + 1)))
+                return PictureVerdict::Damaged;
+            switch (walkFrame(in, width * height)) {
+            case FrameData::Whole:
+                ++frames;
+                break;
+            case FrameData::WholeAtFileEnd:
+                return PictureVerdict::Picture;
+            case FrameData::Wrong:
+                return PictureVerdict::Damaged;
+            }
+            break;
+        }
+        default:
+            return frames ? PictureVerdict::Damaged : PictureVerdict::NoPicture;
+        }
+    }
 }

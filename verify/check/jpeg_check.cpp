@@ -1,13 +1,17 @@
 #include "verify/check/jpeg_check.h"
 
-#include "base/files.h"
+#include "verify/check/decode_budget.h"
+#include "verify/check/decoder_limits.h"
 
-#include <QImageReader>
-
-#include <memory>
-
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <memory>
+#include <optional>
+
 #include <jerror.h>
 #include <jpeglib.h>
 
@@ -20,31 +24,34 @@
 //
 // | warning                | verdict | why                                                       |
 // |------------------------|---------|-----------------------------------------------------------|
-// | JWRN_JPEG_EOF          | damaged | the file ends before the picture is complete (truncated)  |
+// | JWRN_JPEG_EOF          | sound   | when every scan arrived whole: only the end marker is     |
+// |                        |         | missing, and every pixel decodes as in the whole file     |
+// |                        | damaged | otherwise: the file ends before the picture is complete   |
 // | JWRN_HIT_MARKER        | damaged | a scan's data ends early: cut or overwritten data         |
 // | JWRN_HUFF_BAD_CODE     | damaged | corrupt Huffman-coded data                                 |
 // | JWRN_ARITH_BAD_CODE    | damaged | corrupt arithmetic-coded data                              |
 // | JWRN_MUST_RESYNC       | damaged | a restart marker out of order: data lost or overwritten   |
 // | JWRN_BOGUS_PROGRESSION | damaged | scans refine coefficients they never started: broken file |
 // | JWRN_TOO_MUCH_DATA     | damaged | cannot happen here (no row is read twice); kept strict    |
-// | JWRN_EXTRANEOUS_DATA   | sound   | padding before a marker, common in sound camera files;    |
-// |                        | damaged | but more than 32 bytes left over after a scan's data: the |
-// |                        |         | scan was decoded out of step, i.e. its data is corrupt    |
+// | JWRN_EXTRANEOUS_DATA   | sound   | between header segments, whatever the bytes; after a      |
+// |                        |         | scan's data when the bytes left over are fill (00, FF)    |
+// |                        | damaged | data left over after a scan: the scan was decoded out of  |
+// |                        |         | step, which is what a changed byte in it does             |
 // | JWRN_NOT_SEQUENTIAL    | sound   | odd scan parameters of a baseline file, ignored; pixels intact |
 // | JWRN_ADOBE_XFORM       | sound   | unknown colour transform code; every pixel still decoded  |
 // | JWRN_JFIF_MAJOR        | sound   | unknown JFIF version number; the data is unaffected       |
 // | JWRN_BOGUS_ICC         | sound   | a broken colour profile marker; the pixels are intact     |
 // | any other warning      | damaged | unknown to this table: better a false alarm than a broken upload |
 //
-// A fatal error before the frame header is read means no picture; after it, damage. A header
-// over the decoder's allocation limit is no picture, as it is for Qt's decoder.
+// A fatal error before the frame header is read means no picture; after it, damage, except
+// that running out of the memory granted means no picture. A header over the decoder's
+// allocation limit, or one that needs more than the whole decode budget, is no picture.
 
 namespace {
 
 bool warningIsDamage(int code)
 {
     switch (code) {
-    case JWRN_EXTRANEOUS_DATA:
     case JWRN_NOT_SEQUENTIAL:
     case JWRN_ADOBE_XFORM:
     case JWRN_JFIF_MAJOR:
@@ -55,67 +62,145 @@ bool warningIsDamage(int code)
     }
 }
 
-// libjpeg's own working memory: a progressive 100-megapixel picture needs a few hundred MB of
-// coefficients; nothing sound needs more than the limit Qt's decoder has.
-constexpr long memoryCap = 1024L << 20;
 // A progressive file has about ten scans; thousands only make the check spin.
 constexpr int scanCap = 1000;
-
-struct Session {
-    jpeg_error_mgr err;     // first: libjpeg hands the error manager back as this
-    std::jmp_buf escape;
-    bool damaged = false;
-};
-
-[[noreturn]] void leave(j_common_ptr cinfo)
-{
-    std::longjmp(reinterpret_cast<Session*>(cinfo->err)->escape, 1);
-}
-
-// Padding that encoders leave after a scan's data is a few bytes; a scan whose blocks were
-// all decoded long before its data ended was read out of step, which is what corrupt data does.
-constexpr int scanPaddingCap = 32;
-
-void noteMessage(j_common_ptr cinfo, int level)
-{
-    if (level >= 0)
-        return; // trace messages
-    const int code = cinfo->err->msg_code;
-    bool damage = warningIsDamage(code);
-    if (code == JWRN_EXTRANEOUS_DATA && cinfo->is_decompressor) {
-        const bool afterScanData = reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > 0;
-        damage = afterScanData && cinfo->err->msg_parm.i[0] > scanPaddingCap;
-    }
-    if (damage)
-        reinterpret_cast<Session*>(cinfo->err)->damaged = true;
-}
-
-void noOutput(j_common_ptr) {}
-
-void countScans(j_common_ptr cinfo)
-{
-    auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
-    if (dinfo->input_scan_number > scanCap)
-        leave(cinfo);
-}
+// Rows of a single-scan file skipped between two looks at the cancel hook.
+constexpr JDIMENSION skipChunk = 256;
 
 // Reads a file too large for the worker's buffer in chunks, as libjpeg's stdio source does:
 // at the end of the file it supplies an end marker and warns that the file ended early.
 struct FileSource {
     jpeg_source_mgr pub;
-    const files::ReadFile* file;
+    const PictureBytes* bytes;
     qint64 offset;
+    bool atEnd;
     JOCTET chunk[64 * 1024];
 };
 
+// One run of libjpeg over one file. Standard layout, with the error manager first: libjpeg
+// hands the error manager back, and the callbacks find the run from it.
+struct Check {
+    jpeg_error_mgr err;
+    std::jmp_buf escape;
+    jpeg_decompress_struct cinfo;
+    jpeg_progress_mgr progress;
+    const PictureBytes* bytes;
+    FileSource* file;     // set when the file is read in chunks, else the bytes are in memory
+    CancelHook cancelled;
+    bool created;
+    bool damaged;
+    bool endedEarly;      // the data ran out; libjpeg went on with an end marker of its own
+    bool complete;        // every scan arrived: all components, every coefficient's last bit
+    bool wasCancelled;
+    unsigned componentsScanned; // bit per component seen in a scan
+};
+
+Check& checkOf(j_common_ptr cinfo)
+{
+    return *reinterpret_cast<Check*>(cinfo->err);
+}
+
+[[noreturn]] void leave(j_common_ptr cinfo)
+{
+    std::longjmp(checkOf(cinfo).escape, 1);
+}
+
+void noOutput(j_common_ptr) {}
+
+// Where libjpeg's reading stands in the file; the end of the file once it reads its own end
+// marker.
+qint64 sourcePosition(const Check& c)
+{
+    const qint64 size = c.bytes->size();
+    if (c.file)
+        return c.file->atEnd ? size : c.file->offset - qint64(c.file->pub.bytes_in_buffer);
+    const auto at = reinterpret_cast<std::uintptr_t>(c.cinfo.src->next_input_byte);
+    const auto base = reinterpret_cast<std::uintptr_t>(c.bytes->whole->constData());
+    return at >= base && at - base <= std::uintptr_t(size) ? qint64(at - base) : size;
+}
+
+// The bytes libjpeg skipped on its way to a marker lie just before where its reading stands;
+// it counts them its own way (a stuffed FF 00 as two, other FF bytes not at all). Fill is
+// zeros and FF bytes; anything else is data that the scan before should have used.
+bool skippedBytesAreFill(const Check& c, qint64 count)
+{
+    char window[4096];
+    qint64 windowStart = sourcePosition(c);
+    auto byteAt = [&](qint64 i) -> int {
+        if (i < windowStart) {
+            const qint64 end = i + 1;
+            windowStart = std::max<qint64>(0, end - qint64(sizeof window));
+            if (c.bytes->readAt(windowStart, window, end - windowStart) != end - windowStart) {
+                windowStart = end;
+                return -1;
+            }
+        }
+        return quint8(window[i - windowStart]);
+    };
+    qint64 counted = 0;
+    for (qint64 i = sourcePosition(c) - 1; counted < count;) {
+        if (i < 0)
+            return false;
+        const int b = byteAt(i);
+        if (b == 0x00) {
+            const bool stuffed = i > 0 && byteAt(i - 1) == 0xFF;
+            counted += stuffed ? 2 : 1;
+            i -= stuffed ? 2 : 1;
+        } else if (b == 0xFF) {
+            --i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void noteMessage(j_common_ptr cinfo, int level)
+{
+    if (level >= 0)
+        return; // trace messages
+    Check& c = checkOf(cinfo);
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF) {
+        c.endedEarly = true;
+    } else if (code == JWRN_EXTRANEOUS_DATA) {
+        // Padding between header segments leaves the pixels alone.
+        if (c.cinfo.input_scan_number > 0 && !skippedBytesAreFill(c, cinfo->err->msg_parm.i[0]))
+            c.damaged = true;
+    } else if (warningIsDamage(code)) {
+        c.damaged = true;
+    }
+}
+
+bool cancelNow(Check& c)
+{
+    if (c.cancelled && c.cancelled())
+        c.wasCancelled = true;
+    return c.wasCancelled;
+}
+
+void watchProgress(j_common_ptr cinfo)
+{
+    Check& c = checkOf(cinfo);
+    const jpeg_decompress_struct& d = c.cinfo;
+    if (d.input_scan_number > scanCap || cancelNow(c))
+        leave(cinfo);
+    if (d.input_scan_number > 0) {
+        for (int i = 0; i < d.comps_in_scan; ++i)
+            c.componentsScanned |= 1u << d.cur_comp_info[i]->component_index;
+    }
+}
+
 void initSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr) {}
 
 boolean fillInput(j_decompress_ptr cinfo)
 {
     auto* src = reinterpret_cast<FileSource*>(cinfo->src);
-    qint64 got = src->file->readAt(src->offset, reinterpret_cast<char*>(src->chunk), sizeof src->chunk);
+    qint64 got = src->bytes->readAt(src->offset, reinterpret_cast<char*>(src->chunk), sizeof src->chunk);
     if (got <= 0) {
         WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->atEnd = true;
         src->chunk[0] = 0xFF;
         src->chunk[1] = JPEG_EOI;
         got = 2;
@@ -141,9 +226,7 @@ void skipInput(j_decompress_ptr cinfo, long count)
     src->pub.bytes_in_buffer = 0;
 }
 
-void termSource(j_decompress_ptr) {}
-
-void useFileSource(j_decompress_ptr cinfo, FileSource& src, const files::ReadFile& file)
+void useFileSource(j_decompress_ptr cinfo, FileSource& src, const PictureBytes& bytes)
 {
     src.pub.init_source = initSource;
     src.pub.fill_input_buffer = fillInput;
@@ -152,52 +235,86 @@ void useFileSource(j_decompress_ptr cinfo, FileSource& src, const files::ReadFil
     src.pub.term_source = termSource;
     src.pub.bytes_in_buffer = 0;
     src.pub.next_input_byte = nullptr;
-    src.file = &file;
+    src.bytes = &bytes;
     src.offset = 0;
+    src.atEnd = false;
     cinfo->src = &src.pub;
 }
 
-// Qt's decoder refuses a picture whose image would pass its allocation limit; so does this.
-bool withinAllocationLimit(const jpeg_decompress_struct& cinfo)
+// A run over `bytes`, set up but not started; the FileSource is the run's when the bytes are
+// not in memory.
+struct Run {
+    std::unique_ptr<Check> check = std::make_unique<Check>();
+    std::unique_ptr<FileSource> file;
+
+    Run(const PictureBytes& bytes, CancelHook cancelled)
+    {
+        Check& c = *check;
+        c.cinfo.err = jpeg_std_error(&c.err);
+        c.err.error_exit = leave;
+        c.err.emit_message = noteMessage;
+        c.err.output_message = noOutput;
+        c.progress.progress_monitor = watchProgress;
+        c.bytes = &bytes;
+        c.cancelled = cancelled;
+        if (!bytes.whole)
+            file = std::make_unique<FileSource>();
+        c.file = file.get();
+    }
+    ~Run()
+    {
+        if (check->created)
+            jpeg_destroy_decompress(&check->cinfo);
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+};
+
+// The setjmp functions hold no C++ objects of their own, so libjpeg's longjmp skips no
+// destructor.
+bool readHeader(Check& c)
 {
-    const qint64 bytesPerPixel = cinfo.num_components == 1 ? 1 : 4;
-    const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
-    return limit <= 0 || qint64(cinfo.image_width) * qint64(cinfo.image_height) * bytesPerPixel <= limit;
+    if (setjmp(c.escape))
+        return false;
+    jpeg_create_decompress(&c.cinfo);
+    c.created = true;
+    c.cinfo.progress = &c.progress;
+    if (c.file)
+        useFileSource(&c.cinfo, *c.file, *c.bytes);
+    else
+        jpeg_mem_src(&c.cinfo, reinterpret_cast<const unsigned char*>(c.bytes->whole->constData()),
+                     (unsigned long)c.bytes->whole->size());
+    return jpeg_read_header(&c.cinfo, TRUE) == JPEG_HEADER_OK && c.cinfo.image_width > 0 && c.cinfo.image_height > 0;
 }
 
-// The check proper; `attach` sets the data source. Locals that must survive the longjmp are
-// volatile or live in the session.
-template <typename Attach>
-PictureVerdict runCheck(Attach attach)
+// A progressive file has sent every coefficient down to its last bit; a sequential one in
+// several scans has scanned every component.
+bool everyScanArrived(const Check& c)
 {
-    jpeg_decompress_struct cinfo;
-    Session session;
-    cinfo.err = jpeg_std_error(&session.err);
-    session.err.error_exit = leave;
-    session.err.emit_message = noteMessage;
-    session.err.output_message = noOutput;
-    jpeg_progress_mgr progress{};
-    progress.progress_monitor = countScans;
-    volatile bool headerRead = false;
-    volatile bool created = false;
-
-    if (setjmp(session.escape)) {
-        if (created)
-            jpeg_destroy_decompress(&cinfo);
-        return headerRead ? PictureVerdict::Damaged : PictureVerdict::NoPicture;
+    const jpeg_decompress_struct& cinfo = c.cinfo;
+    if (cinfo.progressive_mode) {
+        for (int ci = 0; ci < cinfo.num_components; ++ci) {
+            for (int k = 0; k < DCTSIZE2; ++k) {
+                if (cinfo.coef_bits[ci][k] != 0)
+                    return false;
+            }
+        }
+        return true;
     }
-    jpeg_create_decompress(&cinfo);
-    created = true;
-    cinfo.mem->max_memory_to_use = memoryCap;
-    cinfo.progress = &progress;
-    attach(&cinfo);
-    if (jpeg_read_header(&cinfo, TRUE) != JPEG_HEADER_OK || cinfo.image_width == 0 || cinfo.image_height == 0
-        || !withinAllocationLimit(cinfo)) {
-        jpeg_destroy_decompress(&cinfo);
-        return PictureVerdict::NoPicture;
-    }
-    headerRead = true;
+    return c.componentsScanned == (1u << cinfo.num_components) - 1;
+}
 
+bool multiScan(const jpeg_decompress_struct& cinfo)
+{
+    // libjpeg's own test, made when it read the first scan header.
+    return cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
+}
+
+bool decodeAll(Check& c)
+{
+    if (setjmp(c.escape))
+        return false;
+    jpeg_decompress_struct& cinfo = c.cinfo;
     cinfo.scale_num = 1;
     cinfo.scale_denom = 8;
     cinfo.do_fancy_upsampling = FALSE;
@@ -212,13 +329,72 @@ PictureVerdict runCheck(Attach attach)
         cinfo.output_width * JDIMENSION(cinfo.output_components), 1);
     // Skipping entropy-decodes and drops the coefficients of single-scan files; the last row
     // is read, since a skip to the very end would stop decoding altogether.
-    if (!cinfo.arith_code && cinfo.output_height > 1)
-        jpeg_skip_scanlines(&cinfo, cinfo.output_height - 1);
+    if (!cinfo.arith_code && cinfo.output_height > 1) {
+        while (cinfo.output_scanline < cinfo.output_height - 1) {
+            const JDIMENSION skipped
+                = jpeg_skip_scanlines(&cinfo, std::min(skipChunk, cinfo.output_height - 1 - cinfo.output_scanline));
+            if (cancelNow(c))
+                return false;
+            if (skipped == 0)
+                break;
+        }
+    }
     while (cinfo.output_scanline < cinfo.output_height)
         jpeg_read_scanlines(&cinfo, rows, 1);
+    // The image pool, coefficient precision included, is gone after finishing.
+    c.complete = !multiScan(cinfo) || everyScanArrived(c);
     jpeg_finish_decompress(&cinfo); // reads on to the end marker
-    jpeg_destroy_decompress(&cinfo);
-    return session.damaged ? PictureVerdict::Damaged : PictureVerdict::Picture;
+    return true;
+}
+
+// A file in several scans keeps every block's coefficients until its last scan: at any
+// output scale, the whole picture at 128 bytes a block.
+qint64 coefficientBytes(const jpeg_decompress_struct& cinfo)
+{
+    if (!multiScan(cinfo))
+        return 0;
+    qint64 total = 0;
+    for (int ci = 0; ci < cinfo.num_components; ++ci) {
+        const jpeg_component_info& comp = cinfo.comp_info[ci];
+        const qint64 across = (qint64(comp.width_in_blocks) + comp.h_samp_factor - 1) / comp.h_samp_factor
+            * comp.h_samp_factor;
+        const qint64 down = (qint64(comp.height_in_blocks) + comp.v_samp_factor - 1) / comp.v_samp_factor
+            * comp.v_samp_factor;
+        total = saturatingSum(total, pictureBytes(across, down, qint64(sizeof(JBLOCK))));
+    }
+    return total;
+}
+
+// Everything else libjpeg takes: tables, and row buffers a few blocks high.
+qint64 workingBytes(const jpeg_decompress_struct& cinfo)
+{
+    return saturatingSum(qint64(4) << 20, pictureBytes(cinfo.image_width, cinfo.num_components, 256));
+}
+
+// Huffman coding spends at least one bit on every block of every component (its DC code), so
+// a file with fewer bits than blocks cannot hold the picture its header claims: a few hundred
+// bytes claiming 16000 x 16000 pixels are decoded as grey, at the cost of hundreds of MB of
+// coefficients, for nothing. Arithmetic coding has no such floor.
+bool dataCanHoldEveryBlock(const jpeg_decompress_struct& cinfo, qint64 fileSize)
+{
+    if (cinfo.arith_code)
+        return true;
+    qint64 blocks = 0;
+    for (int ci = 0; ci < cinfo.num_components; ++ci)
+        blocks = saturatingSum(blocks, saturatingProduct(cinfo.comp_info[ci].width_in_blocks, cinfo.comp_info[ci].height_in_blocks));
+    return saturatingProduct(fileSize, 8) >= blocks;
+}
+
+bool decodedWithinLimit(const jpeg_decompress_struct& cinfo)
+{
+    // Qt's decoder refuses a picture whose image would pass its allocation limit; so does this.
+    const qint64 bytesPerPixel = cinfo.num_components == 1 ? 1 : 4;
+    return withinAllocationLimit(pictureBytes(cinfo.image_width, cinfo.image_height, bytesPerPixel));
+}
+
+bool memoryRanOut(int code)
+{
+    return code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE;
 }
 
 } // namespace
@@ -228,15 +404,47 @@ bool looksLikeJpeg(const QByteArray& head)
     return head.size() >= 3 && quint8(head[0]) == 0xFF && quint8(head[1]) == 0xD8 && quint8(head[2]) == 0xFF;
 }
 
-PictureVerdict checkJpeg(const QByteArray& bytes)
+PictureVerdict checkJpeg(const PictureBytes& bytes, CancelHook cancelled)
 {
-    return runCheck([&bytes](j_decompress_ptr cinfo) {
-        jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()), (unsigned long)bytes.size());
-    });
+    std::optional<BudgetShare> share; // outlives the run, so libjpeg's memory is gone first
+    Run run(bytes, cancelled);
+    Check& c = *run.check;
+    if (!readHeader(c) || !decodedWithinLimit(c.cinfo))
+        return PictureVerdict::NoPicture;
+    const qint64 need = saturatingSum(coefficientBytes(c.cinfo), workingBytes(c.cinfo));
+    if (need > decodeBudget::total())
+        return PictureVerdict::NoPicture;
+    if (!dataCanHoldEveryBlock(c.cinfo, bytes.size()))
+        return PictureVerdict::Damaged;
+    share.emplace(need, cancelled);
+    if (!share->granted())
+        return PictureVerdict::NoPicture;
+    // libjpeg's own cap: its memory stays within the share it was granted.
+    c.cinfo.mem->max_memory_to_use = long(need);
+    const bool decoded = decodeAll(c);
+    if (c.wasCancelled)
+        return PictureVerdict::NoPicture;
+    if (!decoded)
+        return memoryRanOut(c.err.msg_code) ? PictureVerdict::NoPicture : PictureVerdict::Damaged;
+    return c.damaged || (c.endedEarly && !c.complete) ? PictureVerdict::Damaged : PictureVerdict::Picture;
 }
 
-PictureVerdict checkJpeg(const files::ReadFile& file)
+qint64 jpegDisplayNeed(const PictureBytes& bytes, QSize box)
 {
-    auto source = std::make_unique<FileSource>();
-    return runCheck([&](j_decompress_ptr cinfo) { useFileSource(cinfo, *source, file); });
+    Run run(bytes, nullptr);
+    Check& c = *run.check;
+    if (!readHeader(c) || !dataCanHoldEveryBlock(c.cinfo, bytes.size()))
+        return -1;
+    const jpeg_decompress_struct& cinfo = c.cinfo;
+    // Qt's reader asks libjpeg for the smallest M/8 scale that still fills the box.
+    int eighths = 8;
+    if (!box.isEmpty()) {
+        const double f = std::min(double(cinfo.image_width) / box.width(), double(cinfo.image_height) / box.height());
+        eighths = std::clamp(int(std::ceil(8 / f)), 1, 8);
+    }
+    const qint64 width = (qint64(cinfo.image_width) * eighths + 7) / 8;
+    const qint64 height = (qint64(cinfo.image_height) * eighths + 7) / 8;
+    qint64 need = saturatingSum(coefficientBytes(cinfo), workingBytes(cinfo));
+    need = saturatingSum(need, pictureBytes(width, height, 4));
+    return saturatingSum(need, pictureBytes(box.width(), box.height(), 4));
 }

@@ -1,13 +1,21 @@
 #pragma once
 // The JPEG check: libjpeg-turbo reads the whole file at 1/8 scale and judges it a picture,
 // damaged (truncated, corrupt data) or no picture, faster than a full decode.
+#include "verify/check/cancel_hook.h"
+#include "verify/check/picture_bytes.h"
 #include "verify/check/picture_check.h"
 
 #include <QByteArray>
-
-namespace files { class ReadFile; }
+#include <QSize>
 
 bool looksLikeJpeg(const QByteArray& head);
-PictureVerdict checkJpeg(const QByteArray& bytes);
-// For a file too large to read whole: read in chunks.
-PictureVerdict checkJpeg(const files::ReadFile& file);
+
+// Decodes within its share of the decode budget; a picture that needs more than the whole
+// budget is no picture. Once `cancelled` says so it stops, and its verdict means nothing.
+PictureVerdict checkJpeg(const PictureBytes& bytes, CancelHook cancelled);
+
+// The memory Qt's reader takes to decode the JPEG scaled to fit `box` (whole when `box` is
+// empty): the picture it returns, and the coefficients of every block for a file in several
+// scans, which no scaling spares. -1 when the header cannot be read, or when the file is far
+// too short for the picture it claims (it would only be painted grey).
+qint64 jpegDisplayNeed(const PictureBytes& bytes, QSize box);

@@ -3,121 +3,148 @@
 #include "base/files.h"
 #include "base/image_probe.h"
 #include "verify/check/bmp_check.h"
+#include "verify/check/budgeted_decode.h"
+#include "verify/check/decoder_limits.h"
 #include "verify/check/gif_check.h"
+#include "verify/check/icon_check.h"
 #include "verify/check/jpeg_check.h"
 #include "verify/check/picture_bytes.h"
-
-#include <QBuffer>
-#include <QImageReader>
-
-#include <memory>
+#include "verify/check/picture_device.h"
+#include "verify/check/picture_format.h"
+#include "verify/check/tiff_check.h"
 
 // The verdict has three answers. No picture: nothing a decoder can show (not a picture at
-// all, a header that cannot be read, or one that claims more than the decoder may allocate).
-// Damaged: the header is a picture's, but its data is cut short or corrupt. JPEG, GIF and BMP
-// get checks of their own, because Qt's readers fill a cut picture with grey and accept it;
-// for every other format Qt's full decode is the judge.
+// all, a header that cannot be read, one that claims more than the decoder may allocate or
+// than the whole decode budget, or a kind of picture Qt's readers do not support). Damaged:
+// there is evidence that pixels are missing or wrong: data cut short or corrupt. JPEG, GIF,
+// BMP, TIFF and icons get checks of their own, because Qt's readers fill a cut picture with
+// grey and accept it, or refuse a cut file just as they refuse what they do not support; for
+// every other format Qt's full decode is the judge.
 
 namespace {
 
 // Enough leading bytes for the probe's file-name case (a name is no longer than the system
-// allows) and for every format's header.
+// allows) and for the signature of every format.
 constexpr qint64 headBytes = 4097;
 
-QImage decodeFrom(QIODevice* device)
+// Damage that the file's layout shows before anything is decoded; Picture when it shows none.
+PictureVerdict layoutVerdict(PictureFormat format, const PictureBytes& bytes, const QByteArray& head,
+                             CancelHook cancelled)
 {
-    QImageReader reader(device);
-    reader.setDecideFormatFromContent(true);
-    return reader.read();
-}
-
-bool withinAllocationLimit(QSize size)
-{
-    const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
-    return limit <= 0 || qint64(size.width()) * size.height() * 4 <= limit;
-}
-
-// Qt refused the file: damaged when its header was a picture's, no picture otherwise.
-PictureVerdict refusal(QSize measured)
-{
-    const bool header = measured.width() > 0 && measured.height() > 0 && withinAllocationLimit(measured);
-    return header ? PictureVerdict::Damaged : PictureVerdict::NoPicture;
-}
-
-PictureVerdict judge(const PictureBytes& bytes, const QByteArray& head, QIODevice* device, QSize measured)
-{
-    if (looksLikeJpeg(head))
-        return bytes.whole ? checkJpeg(*bytes.whole) : checkJpeg(*bytes.file);
-    if (looksLikeGif(head)) {
-        const PictureVerdict gif = checkGif(bytes);
-        if (gif != PictureVerdict::Picture)
-            return gif;
-    } else if (looksLikeBmp(head) && checkBmp(head, bytes.size()) == PictureVerdict::Damaged) {
-        return PictureVerdict::Damaged;
+    switch (format) {
+    case PictureFormat::Gif:
+        return checkGif(bytes, cancelled);
+    case PictureFormat::Bmp:
+        return checkBmp(head, bytes.size());
+    case PictureFormat::Tiff:
+        return tiffDataBeyondEnd(bytes) ? PictureVerdict::Damaged : PictureVerdict::Picture;
+    case PictureFormat::Ico: {
+        PictureDevice device(bytes, cancelled);
+        return iconDataBeyondEnd(&device) ? PictureVerdict::Damaged : PictureVerdict::Picture;
     }
-    return decodeFrom(device).isNull() ? refusal(measured) : PictureVerdict::Picture;
+    default:
+        return PictureVerdict::Picture;
+    }
 }
 
-// The probe's figures for an opened file, from its first bytes and its header alone;
-// `head` receives the first bytes. The device is left at its start.
-QSize measureFile(const files::ReadFile& file, QIODevice* device, QByteArray& head)
+// Qt's reader refused a file whose layout showed no damage. The PNG and WebP readers read
+// every kind of their format, so their refusal of a sound header means broken data; the
+// others also refuse kinds they do not support, which is no sign of damage.
+PictureVerdict refusal(PictureFormat format, QSize ownSize)
 {
-    head = QByteArray(std::min(headBytes, file.size()), Qt::Uninitialized);
-    head.resize(std::max<qint64>(file.readAt(0, head.data(), head.size()), 0));
-    const qsizetype zero = head.indexOf('\0');
-    if (zero > 0 && files::pathExists(files::nameFromBytes(head.left(zero))))
-        return probeImageSize(head);
-    QImageReader reader(device);
-    reader.setDecideFormatFromContent(true);
-    const QSize size = reader.size();
-    device->seek(0);
-    return size.isValid() && size.width() > 0 && size.height() > 0 ? size : QSize(0, 0);
+    const bool readsEveryKind = format == PictureFormat::Png || format == PictureFormat::Webp;
+    return readsEveryKind && !ownSize.isEmpty() ? PictureVerdict::Damaged : PictureVerdict::NoPicture;
 }
 
-// A file too large to read whole: measured and judged from the file, in pieces.
-PictureFacts examineStreamed(const files::ReadFile& file)
+// `ownSize` is the file's own header's, whatever file its first bytes may name.
+PictureVerdict judge(PictureFormat format, const PictureBytes& bytes, const QByteArray& head, QSize ownSize,
+                     CancelHook cancelled)
 {
-    std::unique_ptr<QIODevice> device = file.device();
-    if (!device)
-        return {PictureVerdict::NoPicture, 0, 0};
-    QByteArray head;
-    const QSize size = measureFile(file, device.get(), head);
-    const PictureVerdict verdict = judge(PictureBytes{nullptr, &file}, head, device.get(), size);
-    return {verdict, size.width(), size.height()};
+    if (format == PictureFormat::None)
+        return PictureVerdict::NoPicture;
+    if (format == PictureFormat::Jpeg)
+        return checkJpeg(bytes, cancelled);
+    // A header over the decoder's limit is a bomb, whatever follows it.
+    if (!withinAllocationLimit(pictureBytes(ownSize.width(), ownSize.height(), 4)))
+        return PictureVerdict::NoPicture;
+    const PictureVerdict layout = layoutVerdict(format, bytes, head, cancelled);
+    if (layout != PictureVerdict::Picture)
+        return layout;
+    const BudgetedDecode decode = decodeWithinBudget(bytes, format, QSize(), cancelled);
+    switch (decode.outcome) {
+    case BudgetedDecode::Outcome::Decoded:
+        return PictureVerdict::Picture;
+    case BudgetedDecode::Outcome::Refused:
+        return refusal(format, ownSize);
+    case BudgetedDecode::Outcome::TooLarge:
+    case BudgetedDecode::Outcome::Cancelled:
+        break;
+    }
+    return PictureVerdict::NoPicture;
+}
+
+// The first bytes of an opened file, into `out`.
+void readHead(const files::ReadFile& file, QByteArray& out)
+{
+    out.resize(std::min(headBytes, file.size()));
+    out.resize(std::max<qint64>(file.readAt(0, out.data(), out.size()), 0));
+}
+
+PictureFormat formatOf(const QByteArray& head, const PictureBytes& file)
+{
+    PictureDevice device(file, nullptr);
+    return sniffPictureFormat(head, &device);
+}
+
+QSize measure(const PictureBytes& bytes)
+{
+    PictureDevice device(bytes, nullptr);
+    return measurePicture(&device);
 }
 
 } // namespace
 
-PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer)
+PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer, CancelHook cancelled)
 {
     files::ReadFile file;
     if (!file.open(path))
         return {PictureVerdict::NoPicture, 0, 0};
-    if (file.size() > ReadBuffer::readCap)
-        return examineStreamed(file);
     QByteArray& bytes = buffer.bytes();
-    if (!file.readAll(bytes, ReadBuffer::readCap)) {
+    readHead(file, bytes);
+    const QByteArray head(bytes.constData(), bytes.size());
+    const PictureBytes streamed{nullptr, &file};
+    const PictureFormat format = formatOf(head, streamed);
+    const QString named = probeNamedPath(head);
+    if (format == PictureFormat::None) {
+        // A file that no decoder claims is never read further, whatever its size.
         buffer.recycle();
-        // It grew past the cap since it was opened: judge it in pieces after all.
-        return examineStreamed(file);
+        const QSize size = named.isEmpty() ? QSize(0, 0) : probeImageSize(head);
+        return {PictureVerdict::NoPicture, size.width(), size.height()};
     }
-    const QSize size = probeImageSize(bytes);
-    const QByteArray head = QByteArray::fromRawData(bytes.constData(), std::min<qsizetype>(bytes.size(), headBytes));
-    QBuffer device(&bytes);
-    device.open(QIODevice::ReadOnly);
-    const PictureVerdict verdict = judge(PictureBytes{&bytes, nullptr}, head, &device, size);
-    device.close();
+    // Files above the cap, or grown past it since they were opened, are judged in pieces.
+    PictureBytes picture = streamed;
+    if (file.size() <= ReadBuffer::readCap && file.readAll(bytes, ReadBuffer::readCap))
+        picture = PictureBytes{&bytes, nullptr};
+    const QSize ownSize = measure(picture);
+    const PictureVerdict verdict = judge(format, picture, head, ownSize, cancelled);
     buffer.recycle();
+    const QSize size = named.isEmpty() ? ownSize : probeImageSize(head);
     return {verdict, size.width(), size.height()};
 }
 
-QImage decodePictureForDisplay(const QString& path)
+QImage decodePictureForDisplay(const QString& path, QSize box, CancelHook cancelled)
 {
     files::ReadFile file;
     if (!file.open(path))
         return {};
-    std::unique_ptr<QIODevice> device = file.device();
-    return device ? decodeFrom(device.get()) : QImage();
+    QByteArray head;
+    readHead(file, head);
+    const PictureBytes bytes{nullptr, &file};
+    const PictureFormat format = formatOf(head, bytes);
+    if (format == PictureFormat::None)
+        return {};
+    BudgetedDecode decode = decodeWithinBudget(bytes, format, box, cancelled, true);
+    return decode.outcome == BudgetedDecode::Outcome::Decoded ? std::move(decode.image) : QImage();
 }
 
 QSize probePictureFile(const QString& path)
@@ -125,9 +152,9 @@ QSize probePictureFile(const QString& path)
     files::ReadFile file;
     if (!file.open(path))
         return {0, 0};
-    std::unique_ptr<QIODevice> device = file.device();
-    if (!device)
-        return {0, 0};
     QByteArray head;
-    return measureFile(file, device.get(), head);
+    readHead(file, head);
+    if (!probeNamedPath(head).isEmpty())
+        return probeImageSize(head);
+    return measure(PictureBytes{nullptr, &file});
 }

@@ -1,9 +1,13 @@
 #pragma once
 // The verification's judgment of one file: is it a picture, and how large is it. Reentrant:
-// every worker calls it with a ReadBuffer of its own.
+// every worker calls it with a ReadBuffer of its own; all decoding, on every thread, shares
+// one memory budget (decode_budget.h).
+#include "base/gui_call.h"
+#include "verify/check/cancel_hook.h"
 #include "verify/check/read_buffer.h"
 
 #include <QImage>
+#include <QSize>
 #include <QString>
 
 enum class PictureVerdict { Picture, Damaged, NoPicture };
@@ -15,13 +19,19 @@ struct PictureFacts {
     int height;
 };
 
-// Reads the file once (into `buffer`, or streamed when larger than its cap) and judges it.
-// A FIFO, a folder, a missing or unreadable file is NoPicture with (0, 0), at once.
-PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer);
+// Looks at the file's first bytes and reads the rest (into `buffer`, or streamed when larger
+// than its cap) only when they can begin a picture; then judges it. A FIFO, a folder, a
+// missing or unreadable file is NoPicture with (0, 0), at once. A picture waits for its share
+// of the decode budget; one that needs more than the whole budget is NoPicture. Once
+// `cancelled` says so, waits and long decodes end early and the facts mean nothing.
+PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer, CancelHook cancelled = windowClosing);
 
 // The probe's width and height for a file, read from its first bytes and header only;
 // (0, 0) when it cannot measure.
 QSize probePictureFile(const QString& path);
 
-// Full decode for showing a file on screen; a null image when it is no picture.
-QImage decodePictureForDisplay(const QString& path);
+// Decode for showing a file on screen; a null image when it is no picture. A picture larger
+// than a valid `box` is decoded at the box's size only (the canvas stretches it there anyway).
+// Within the decode budget, its share going before the workers'; a picture that needs more
+// than the whole budget, or a wait that `cancelled` ends, gives a null image.
+QImage decodePictureForDisplay(const QString& path, QSize box = QSize(), CancelHook cancelled = windowClosing);

@@ -1,0 +1,155 @@
+// One memory budget for all decoding: a picture waits for its share, one that needs more than
+// the whole budget is no picture, a wait ends once the window is closing, and workers together
+// never hold more than the budget.
+#include "base/files.h"
+#include "base/image_probe.h"
+#include "picture_fixtures.h"
+#include "qt_print.h"
+#include "verify/check/decode_budget.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
+namespace {
+
+constexpr qint64 MB = qint64(1) << 20;
+
+std::atomic<bool> closing{false};
+
+bool windowIsClosing()
+{
+    return closing.load();
+}
+
+// Polls until `done` holds or ten seconds have passed; whether it held.
+template <class Condition>
+bool within10s(Condition done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+class DecodeBudget : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { configureImageDecoding(); }
+    void SetUp() override
+    {
+        decodeBudget::setTotal(8 * MB);
+        decodeBudget::resetPeak();
+        closing = false;
+    }
+    void TearDown() override { decodeBudget::setTotal(decodeBudget::defaultTotal); }
+
+    QString write(const char* name, const QByteArray& bytes)
+    {
+        const QString file = dir.path() + "/" + name;
+        EXPECT_TRUE(files::writeWhole(file, bytes));
+        return file;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(DecodeBudget, pictureThatNeedsMoreThanTheWholeBudgetIsNoPicture)
+{
+    // 1600 x 1200 takes over 8 MB decoded, and a progressive JPEG's coefficients alone come
+    // near that; a baseline JPEG is checked a few rows at a time and fits.
+    const QImage large = photoLikeImage(1600, 1200, 4);
+    const QImage small = photoLikeImage(64, 48, 4);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        PictureVerdict verdict;
+    } rows[] = {
+        {"large-progressive.jpg", encodeJpeg(large, true), PictureVerdict::NoPicture},
+        {"large.png", encodeWithQt(large, "png"), PictureVerdict::NoPicture},
+        {"large.gif", encodeGif(large, 1), PictureVerdict::NoPicture},
+        {"large.bmp", encodeWithQt(large, "bmp"), PictureVerdict::NoPicture},
+        {"large-baseline.jpg", encodeJpeg(large, false), PictureVerdict::Picture},
+        {"small-progressive.jpg", encodeJpeg(small, true), PictureVerdict::Picture},
+        {"small.png", encodeWithQt(small, "png"), PictureVerdict::Picture},
+        {"small.gif", encodeGif(small, 1), PictureVerdict::Picture},
+    };
+    for (const auto& row : rows) {
+        ReadBuffer buffer;
+        const PictureFacts facts = examinePictureFile(write(row.name, row.bytes), buffer);
+        EXPECT_EQ(facts.verdict, row.verdict) << row.name;
+        EXPECT_EQ(decodeBudget::inUse(), 0) << row.name;
+    }
+}
+
+TEST_F(DecodeBudget, pictureWaitsForItsShareAndGoesOnceItIsFree)
+{
+    const QString file = write("small.png", encodeWithQt(photoLikeImage(64, 48, 4), "png"));
+    auto held = std::make_unique<BudgetShare>(8 * MB, nullptr);
+    ASSERT_TRUE(held->granted());
+    auto verdict = std::async(std::launch::async, [file] {
+        ReadBuffer buffer;
+        return examinePictureFile(file, buffer).verdict;
+    });
+    ASSERT_TRUE(within10s([] { return decodeBudget::waiting() == 1; }));
+    held.reset();
+    EXPECT_EQ(verdict.get(), PictureVerdict::Picture);
+    EXPECT_EQ(decodeBudget::inUse(), 0);
+}
+
+TEST_F(DecodeBudget, waitForAShareEndsOnceTheWindowIsClosing)
+{
+    const QString file = write("small.jpg", encodeJpeg(photoLikeImage(64, 48, 4), true));
+    const BudgetShare held(8 * MB, nullptr);
+    auto verdict = std::async(std::launch::async, [file] {
+        ReadBuffer buffer;
+        return examinePictureFile(file, buffer, windowIsClosing).verdict;
+    });
+    ASSERT_TRUE(within10s([] { return decodeBudget::waiting() == 1; }));
+    closing = true;
+    ASSERT_TRUE(within10s([&verdict] { return verdict.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    EXPECT_EQ(verdict.get(), PictureVerdict::NoPicture);
+    EXPECT_EQ(decodeBudget::waiting(), 0);
+    EXPECT_EQ(decodeBudget::inUse(), 8 * MB);
+}
+
+TEST_F(DecodeBudget, workersTogetherNeverHoldMoreThanTheBudget)
+{
+    // Each decode takes over a third of the budget: at most two at once, whatever the workers.
+    decodeBudget::setTotal(12 * MB);
+    const QString file = write("photo.png", encodeWithQt(photoLikeImage(1024, 1024, 4), "png"));
+    std::vector<std::future<int>> workers;
+    for (int w = 0; w < 6; ++w) {
+        workers.push_back(std::async(std::launch::async, [file] {
+            ReadBuffer buffer;
+            int pictures = 0;
+            for (int i = 0; i < 3; ++i)
+                pictures += examinePictureFile(file, buffer).verdict == PictureVerdict::Picture;
+            return pictures;
+        }));
+    }
+    for (auto& w : workers)
+        EXPECT_EQ(w.get(), 3);
+    EXPECT_GT(decodeBudget::peak(), 4 * MB);
+    EXPECT_LE(decodeBudget::peak(), 12 * MB);
+}
+
+TEST_F(DecodeBudget, displayTakesOnlyWhatTheBoxShows)
+{
+    const QSize box(183, 208);
+    // Decoded whole, 2000 x 1500 takes 12 MB; shrunk to the box by libjpeg, far less.
+    const QString photo = write("photo.jpg", encodeJpeg(photoLikeImage(2000, 1500, 4), false));
+    EXPECT_EQ(decodePictureForDisplay(photo, box).size(), box);
+    EXPECT_TRUE(decodePictureForDisplay(photo).isNull());
+    // A progressive file keeps every coefficient until its last scan, box or no box.
+    const QString progressive = write("progressive.jpg", encodeJpeg(photoLikeImage(2000, 1500, 4), true));
+    EXPECT_TRUE(decodePictureForDisplay(progressive, box).isNull());
+    EXPECT_EQ(decodeBudget::inUse(), 0);
+}
+
+} // namespace

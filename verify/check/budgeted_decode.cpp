@@ -1,0 +1,70 @@
+#include "verify/check/budgeted_decode.h"
+
+#include "verify/check/decode_budget.h"
+#include "verify/check/decoder_limits.h"
+#include "verify/check/jpeg_check.h"
+#include "verify/check/picture_device.h"
+
+#include <QImageReader>
+
+#include <algorithm>
+#include <climits>
+#include <optional>
+
+namespace {
+
+// Row buffers, tables and the like beside the picture itself.
+constexpr qint64 workingBytes = qint64(1) << 20;
+
+// What Qt's reader takes for a picture of this size and pixel format. The GIF reader keeps a
+// second canvas for frames that restore what lay beneath them; libtiff may read a strip
+// beside the picture. Unknown sizes count as the most one picture may take.
+qint64 decodeNeed(QSize size, QImage::Format pixelFormat, PictureFormat format, QSize box)
+{
+    if (!size.isValid() || size.isEmpty())
+        return qint64(QImageReader::allocationLimit()) << 20;
+    const int depth = pixelFormat == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(pixelFormat).bitsPerPixel();
+    const qint64 bytesPerPixel = std::max(4, depth / 8);
+    const qint64 copies = format == PictureFormat::Gif || format == PictureFormat::Tiff ? 2 : 1;
+    const qint64 picture = pictureBytes(size.width(), size.height(), bytesPerPixel);
+    return saturatingSum(saturatingSum(saturatingProduct(picture, copies), workingBytes),
+                         pictureBytes(box.width(), box.height(), 4));
+}
+
+} // namespace
+
+BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat format, QSize box, CancelHook cancelled,
+                                  bool ahead)
+{
+    std::optional<BudgetShare> share; // outlives the reader, so its memory is gone first
+    PictureDevice device(bytes, cancelled);
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    QSize size = reader.size();
+    // A BMP stored top-down has a negative height, which Qt hands on as it is.
+    if (format == PictureFormat::Bmp && size.height() < 0 && size.height() != INT_MIN)
+        size.setHeight(-size.height());
+    const bool shrink = box.isValid() && !box.isEmpty() && size.isValid()
+        && (size.width() > box.width() || size.height() > box.height());
+    const QSize shown = shrink ? box : QSize();
+    if (size.isValid() && !withinAllocationLimit(pictureBytes(size.width(), size.height(), 4)))
+        return {BudgetedDecode::Outcome::TooLarge, {}};
+    const qint64 need = format == PictureFormat::Jpeg ? jpegDisplayNeed(bytes, shown)
+                                                      : decodeNeed(size, reader.imageFormat(), format, shown);
+    if (need < 0)
+        return {BudgetedDecode::Outcome::Refused, {}};
+    share.emplace(need, cancelled, ahead);
+    if (share->outcome() == BudgetShare::Outcome::TooLarge)
+        return {BudgetedDecode::Outcome::TooLarge, {}};
+    if (share->outcome() == BudgetShare::Outcome::Cancelled)
+        return {BudgetedDecode::Outcome::Cancelled, {}};
+    // The reader goes on from where measuring left it; it knows its own way back.
+    if (shrink)
+        reader.setScaledSize(box);
+    QImage image = reader.read();
+    if (cancelled && cancelled())
+        return {BudgetedDecode::Outcome::Cancelled, {}};
+    if (image.isNull())
+        return {BudgetedDecode::Outcome::Refused, {}};
+    return {BudgetedDecode::Outcome::Decoded, std::move(image)};
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Qt's decode of one file within the decode budget: for the formats without a full check of
+// their own, and for showing a picture on screen. The share is estimated from the header.
+#include "verify/check/cancel_hook.h"
+#include "verify/check/picture_bytes.h"
+#include "verify/check/picture_format.h"
+
+#include <QImage>
+#include <QSize>
+
+struct BudgetedDecode {
+    enum class Outcome {
+        Decoded,
+        Refused,   // Qt's decoder could not read it
+        TooLarge,  // over the decoder's limit, or more than the whole budget
+        Cancelled,
+    };
+    Outcome outcome;
+    QImage image;
+};
+
+// With a valid `box`, a picture larger than it is decoded at the box's size, shrunk by the
+// decoder itself where it can (JPEG), so only what the box shows is decoded. A share asked
+// `ahead` goes before the workers' shares waiting in line.
+BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat format, QSize box, CancelHook cancelled,
+                                  bool ahead = false);

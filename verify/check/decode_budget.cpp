@@ -1,0 +1,129 @@
+#include "verify/check/decode_budget.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+struct Budget {
+    std::mutex lock;
+    std::condition_variable changed;
+    qint64 total = decodeBudget::defaultTotal;
+    qint64 inUse = 0;
+    qint64 peak = 0;
+    std::deque<quint64> line; // tickets of the shares in line, oldest first
+    quint64 nextTicket = 0;
+    int waiting = 0;
+};
+
+Budget& budget()
+{
+    static Budget instance;
+    return instance;
+}
+
+// The cancel hook cannot wake a waiting share, so waits are sliced: a closing window ends
+// them within this much.
+constexpr auto cancelPoll = std::chrono::milliseconds(20);
+
+} // namespace
+
+namespace decodeBudget {
+
+void setTotal(qint64 bytes)
+{
+    Budget& b = budget();
+    std::lock_guard guard(b.lock);
+    b.total = std::max<qint64>(bytes, 0);
+    b.changed.notify_all();
+}
+
+qint64 total()
+{
+    Budget& b = budget();
+    std::lock_guard guard(b.lock);
+    return b.total;
+}
+
+qint64 inUse()
+{
+    Budget& b = budget();
+    std::lock_guard guard(b.lock);
+    return b.inUse;
+}
+
+qint64 peak()
+{
+    Budget& b = budget();
+    std::lock_guard guard(b.lock);
+    return b.peak;
+}
+
+void resetPeak()
+{
+    Budget& b = budget();
+    std::lock_guard guard(b.lock);
+    b.peak = b.inUse;
+}
+
+int waiting()
+{
+    Budget& b = budget();
+    std::lock_guard guard(b.lock);
+    return b.waiting;
+}
+
+} // namespace decodeBudget
+
+BudgetShare::BudgetShare(qint64 bytes, CancelHook cancelled, bool ahead)
+{
+    if (bytes <= 0)
+        return;
+    Budget& b = budget();
+    std::unique_lock lock(b.lock);
+    const quint64 ticket = b.nextTicket++;
+    if (!ahead)
+        b.line.push_back(ticket);
+    bool waited = false;
+    for (;;) {
+        if (bytes > b.total) {
+            outcome_ = Outcome::TooLarge;
+            break;
+        }
+        const bool turn = ahead || b.line.front() == ticket;
+        if (turn && b.inUse + bytes <= b.total) {
+            b.inUse += bytes;
+            b.peak = std::max(b.peak, b.inUse);
+            bytes_ = bytes;
+            break;
+        }
+        if (cancelled && cancelled()) {
+            outcome_ = Outcome::Cancelled;
+            break;
+        }
+        if (!waited) {
+            waited = true;
+            ++b.waiting;
+        }
+        b.changed.wait_for(lock, cancelPoll);
+    }
+    if (waited)
+        --b.waiting;
+    if (!ahead) {
+        b.line.erase(std::find(b.line.begin(), b.line.end(), ticket));
+        b.changed.notify_all(); // the next in line may fit now
+    }
+}
+
+BudgetShare::~BudgetShare()
+{
+    if (bytes_ <= 0)
+        return;
+    Budget& b = budget();
+    std::lock_guard guard(b.lock);
+    b.inUse -= bytes_;
+    b.changed.notify_all();
+}

@@ -1,0 +1,42 @@
+#include "verify/check/picture_format.h"
+
+#include "verify/check/bmp_check.h"
+#include "verify/check/gif_check.h"
+#include "verify/check/jpeg_check.h"
+
+#include <QImageReader>
+
+namespace {
+
+bool startsWith(const QByteArray& head, const char* signature, qsizetype length, qsizetype at = 0)
+{
+    return head.size() >= at + length && head.mid(at, length) == QByteArray::fromRawData(signature, length);
+}
+
+} // namespace
+
+PictureFormat sniffPictureFormat(const QByteArray& head, QIODevice* device)
+{
+    if (looksLikeJpeg(head))
+        return PictureFormat::Jpeg;
+    if (startsWith(head, "\x89PNG\r\n\x1a\n", 8))
+        return PictureFormat::Png;
+    if (looksLikeGif(head))
+        return PictureFormat::Gif;
+    if (looksLikeBmp(head))
+        return PictureFormat::Bmp;
+    if (startsWith(head, "II*\0", 4) || startsWith(head, "MM\0*", 4))
+        return PictureFormat::Tiff;
+    if (startsWith(head, "RIFF", 4) && startsWith(head, "WEBP", 4, 8))
+        return PictureFormat::Webp;
+    // Icons and cursors; Qt's icon reader also claims other files that begin the same way.
+    if (startsWith(head, "\0\0\1\0", 4) || startsWith(head, "\0\0\2\0", 4))
+        return PictureFormat::Ico;
+    if (!device)
+        return PictureFormat::None;
+    QImageReader reader(device);
+    reader.setDecideFormatFromContent(true);
+    const bool claimed = reader.canRead();
+    device->seek(0);
+    return claimed ? PictureFormat::Other : PictureFormat::None;
+}
