@@ -55,7 +55,8 @@ void inspectCurrentRow(VerificationPage& page)
 
 void showRowPicture(VerificationPage& page, const QString& path, const QString& name)
 {
-    const QImage picture = decodePictureForDisplay(path);
+    // Only what the box shows is decoded: a forged header cannot hold the window up for long.
+    const QImage picture = decodePictureForDisplay(path, QSize(canvasWidth, canvasHeight));
     const QSize measured = probePictureFile(path);
     const QString resolution = resolutionText(measured.width(), measured.height());
 
