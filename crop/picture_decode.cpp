@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include "base/decoder_limits.h"
+
 QImage decodePictureBytes(const QByteArray& bytes, qint64 byteLimit)
 {
     if (bytes.isEmpty())
@@ -17,7 +19,7 @@ QImage decodePictureBytes(const QByteArray& bytes, qint64 byteLimit)
     const QSize size = reader.size();
     if (size.isValid()) {
         // A forged 60000 × 60000 header is refused here, before the reader allocates.
-        if (size.width() <= 0 || size.height() <= 0 || qint64(size.width()) * size.height() * 4 > byteLimit)
+        if (size.width() <= 0 || size.height() <= 0 || pictureBytes(size.width(), size.height(), 4) > byteLimit)
             return {};
     } else if (QImageReader::allocationLimit() <= 0) {
         return {}; // no size to check and no limit of Qt's own behind it

@@ -1,6 +1,6 @@
 #include "verify/check/bmp_check.h"
 
-#include "verify/check/decoder_limits.h"
+#include "base/decoder_limits.h"
 
 #include <cstdlib>
 

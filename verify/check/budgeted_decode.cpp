@@ -1,7 +1,7 @@
 #include "verify/check/budgeted_decode.h"
 
 #include "verify/check/decode_budget.h"
-#include "verify/check/decoder_limits.h"
+#include "base/decoder_limits.h"
 #include "verify/check/jpeg_check.h"
 #include "verify/check/picture_device.h"
 

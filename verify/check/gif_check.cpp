@@ -1,7 +1,7 @@
 #include "verify/check/gif_check.h"
 
 #include "verify/check/byte_reader.h"
-#include "verify/check/decoder_limits.h"
+#include "base/decoder_limits.h"
 
 #include <array>
 

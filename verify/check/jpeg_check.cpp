@@ -1,7 +1,7 @@
 #include "verify/check/jpeg_check.h"
 
 #include "verify/check/decode_budget.h"
-#include "verify/check/decoder_limits.h"
+#include "base/decoder_limits.h"
 
 #include <algorithm>
 #include <cmath>

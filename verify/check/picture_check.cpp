@@ -4,7 +4,7 @@
 #include "base/image_probe.h"
 #include "verify/check/bmp_check.h"
 #include "verify/check/budgeted_decode.h"
-#include "verify/check/decoder_limits.h"
+#include "base/decoder_limits.h"
 #include "verify/check/gif_check.h"
 #include "verify/check/icon_check.h"
 #include "verify/check/jpeg_check.h"
@@ -132,7 +132,8 @@ PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer, CancelH
     return {verdict, size.width(), size.height()};
 }
 
-QImage decodePictureForDisplay(const QString& path, QSize box, CancelHook cancelled)
+namespace {
+QImage decodeWithin(const QString& path, QSize box, CancelHook cancelled, bool ahead)
 {
     files::ReadFile file;
     if (!file.open(path))
@@ -143,8 +144,19 @@ QImage decodePictureForDisplay(const QString& path, QSize box, CancelHook cancel
     const PictureFormat format = formatOf(head, bytes);
     if (format == PictureFormat::None)
         return {};
-    BudgetedDecode decode = decodeWithinBudget(bytes, format, box, cancelled, true);
+    BudgetedDecode decode = decodeWithinBudget(bytes, format, box, cancelled, ahead);
     return decode.outcome == BudgetedDecode::Outcome::Decoded ? std::move(decode.image) : QImage();
+}
+} // namespace
+
+QImage decodePictureForDisplay(const QString& path, QSize box, CancelHook cancelled)
+{
+    return decodeWithin(path, box, cancelled, true);
+}
+
+QImage decodePictureScaled(const QString& path, QSize box, CancelHook cancelled)
+{
+    return decodeWithin(path, box, cancelled, false);
 }
 
 QSize probePictureFile(const QString& path)

@@ -35,3 +35,7 @@ QSize probePictureFile(const QString& path);
 // Within the decode budget, its share going before the workers'; a picture that needs more
 // than the whole budget, or a wait that `cancelled` ends, gives a null image.
 QImage decodePictureForDisplay(const QString& path, QSize box = QSize(), CancelHook cancelled = windowClosing);
+
+// The same decode for a worker (the batch resize): its share waits in line with the other
+// workers' instead of going first.
+QImage decodePictureScaled(const QString& path, QSize box, CancelHook cancelled = windowClosing);

@@ -1,4 +1,4 @@
-#include "verify/check/decoder_limits.h"
+#include "base/decoder_limits.h"
 
 #include <QImageReader>
 
