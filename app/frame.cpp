@@ -96,6 +96,7 @@ void configureProcess()
 int runApplication(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    filterDecoderLinesFromStandardError();
     configureProcess();
     constructGlobals();
     int result = 0;

@@ -3,7 +3,10 @@
 #include <QtGlobal>
 #include <cstdarg>
 #include <cstring>
+#include <string>
 #include <dlfcn.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 QtMessageHandler previous = nullptr;
@@ -44,4 +47,58 @@ void quietDecoderChatter()
         previous = current;
     static const bool tiffQuiet = (quietTiff(), true);
     (void)tiffQuiet;
+}
+
+namespace {
+bool decoderLine(const char* line, size_t length)
+{
+    static const char* const prefixes[] = {"libpng ", "TIFF", "Corrupt JPEG data", "Premature end of JPEG"};
+    for (const char* prefix : prefixes) {
+        const size_t n = std::strlen(prefix);
+        if (length >= n && std::memcmp(line, prefix, n) == 0)
+            return true;
+    }
+    return false;
+}
+
+void forwardLines(int from, int to)
+{
+    std::string pending;
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(from, chunk, sizeof chunk);
+        if (n <= 0)
+            break;
+        pending.append(chunk, size_t(n));
+        size_t start = 0;
+        for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
+            if (!decoderLine(pending.data() + start, end - start))
+                (void)!::write(to, pending.data() + start, end - start + 1);
+        pending.erase(0, start);
+        // A long line without an end is passed on as it is rather than held.
+        if (pending.size() > sizeof chunk) {
+            (void)!::write(to, pending.data(), pending.size());
+            pending.clear();
+        }
+    }
+    if (!pending.empty())
+        (void)!::write(to, pending.data(), pending.size());
+}
+} // namespace
+
+void filterDecoderLinesFromStandardError()
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return;
+    const int original = ::dup(STDERR_FILENO);
+    if (original < 0 || ::dup2(ends[1], STDERR_FILENO) < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        if (original >= 0)
+            ::close(original);
+        return;
+    }
+    ::close(ends[1]);
+    std::thread(forwardLines, ends[0], original).detach();
 }

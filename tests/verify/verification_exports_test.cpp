@@ -10,7 +10,10 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "base/decoder_chatter.h"
 #include "base/files.h"
@@ -221,4 +224,32 @@ TEST(TextBytes, Gb18030KeepsGbkBytesAndEscapedBytes)
     EXPECT_EQ(toGb18030(files::nameFromBytes("\xFF\xFEx")), QByteArray("\xFF\xFEx"));
     // Beyond GBK: four-byte GB18030 sequences rather than question marks.
     EXPECT_EQ(toGb18030(QString::fromUtf8("\xF0\x9F\x98\x80")).size(), 4);
+}
+
+TEST(DecoderChatter, TheWindowsStandardErrorDropsDecoderLinesOnly)
+{
+    QTemporaryDir dir;
+    const QByteArray caught = files::nameToBytes(dir.path()) + "/stderr.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int file = ::open(caught.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(file, STDERR_FILENO);
+        filterDecoderLinesFromStandardError();
+        const char lines[] = "libpng error: IDAT: CRC error\nthe program's own line\nTIFFReadDirectory: bad\n";
+        (void)!::write(STDERR_FILENO, lines, sizeof lines - 1);
+        ::close(STDERR_FILENO); // the filter sees the end and passes the rest on
+        for (int i = 0; i < 2000; ++i) {
+            struct stat st;
+            if (::stat(caught.constData(), &st) == 0 && st.st_size > 0)
+                break;
+            ::usleep(1000); // a poll with a deadline: the filter runs on a thread of its own
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    QByteArray out;
+    ASSERT_TRUE(files::readWhole(files::nameFromBytes(caught), out, 4096));
+    EXPECT_EQ(out, QByteArray("the program's own line\n"));
 }
