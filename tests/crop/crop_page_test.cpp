@@ -372,3 +372,29 @@ TEST_F(CropPageTest, TheLogTakesLinesFromAnyThreadAndShowsTheLast)
     const QRect last = page().log->visualItemRect(page().log->item(40));
     EXPECT_TRUE(page().log->viewport()->rect().intersects(last)) << "scrolled to the bottom";
 }
+
+TEST_F(CropPageTest, AGbkNameIsCroppedResizedAndTrashedUnderItsOwnBytes)
+{
+    const QByteArray folder = files::nameToBytes(dir.path());
+    const QByteArray gbk("\xd5\xd5\xc6\xac.x.jpg"); // GBK 照片.x.jpg
+    ASSERT_TRUE(files::writeWhole(files::nameFromBytes(folder + '/' + gbk), jpegOf(64, 48)));
+    loadFolder();
+    QTemporaryDir out;
+    clickItem(0);
+    page().cropFolderBox->setText(out.path());
+    page().deleteSourceBox->setChecked(true);
+    click("按钮_裁剪图片");
+    const QByteArray outFolder = files::nameToBytes(out.path());
+    EXPECT_TRUE(files::pathExists(files::nameFromBytes(outFolder + "/\xd5\xd5\xc6\xac.jpg"))) << "named from the real bytes";
+    EXPECT_FALSE(files::pathExists(files::nameFromBytes(folder + '/' + gbk)));
+    EXPECT_TRUE(files::pathExists(files::nameFromBytes(files::nameToBytes(home.path()) + "/data/Trash/files/" + gbk)));
+
+    // Back from the trash, then resized under the same bytes.
+    ASSERT_TRUE(files::writeWhole(files::nameFromBytes(folder + '/' + gbk), jpegOf(64, 48)));
+    page().resizeFolderBox->setText(out.path());
+    click("按钮_批量修改分辨率");
+    EXPECT_EQ(cell(0, cropcol::Mark), QStringLiteral("修改成功"));
+    QByteArray bmp;
+    ASSERT_TRUE(files::readWhole(files::nameFromBytes(outFolder + '/' + gbk + ".jpg"), bmp, 1 << 20));
+    EXPECT_TRUE(bmp.startsWith("BM"));
+}
