@@ -13,6 +13,7 @@
 #include "app/command_line.h"
 #include "base/files.h"
 #include "verify/verification_grid.h"
+#include "scratch_folder.h"
 #include "window_fixture.h"
 
 namespace {
@@ -86,6 +87,11 @@ TEST(CommandLine, UsageErrorsAndQuestionsAnswerAsAUserExpects)
 class CommandLineTest : public WindowFixture {
 protected:
     QTemporaryDir dir;
+    void TearDown() override
+    {
+        WindowFixture::TearDown();
+        emptyFolder(dir.path());
+    }
     void write(const QByteArray& name, const QByteArray& bytes)
     {
         ASSERT_TRUE(files::writeWhole(files::nameFromBytes(files::nameToBytes(dir.path()) + '/' + name), bytes));

@@ -26,6 +26,7 @@
 #include "crop/crop_page.h"
 #include "crop/stage.h"
 #include "verify/verification_grid.h"
+#include "scratch_folder.h"
 #include "window_fixture.h"
 
 namespace {
@@ -71,6 +72,8 @@ public:
     {
         files::faults::clear();
         WindowFixture::TearDown();
+        emptyFolder(dir.path());
+        emptyFolder(home.path());
         qputenv("HOME", savedHome);
         qputenv("XDG_DATA_HOME", savedData);
     }
@@ -397,4 +400,5 @@ TEST_F(CropPageTest, AGbkNameIsCroppedResizedAndTrashedUnderItsOwnBytes)
     QByteArray bmp;
     ASSERT_TRUE(files::readWhole(files::nameFromBytes(outFolder + '/' + gbk + ".jpg"), bmp, 1 << 20));
     EXPECT_TRUE(bmp.startsWith("BM"));
+    emptyFolder(out.path());
 }

@@ -1,6 +1,7 @@
 // The file layer: lossless names, regular files only, capped reads, attributes, fault seam.
 #include "base/files.h"
 #include "base/text_bytes.h"
+#include "scratch_folder.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -13,7 +14,11 @@ namespace {
 
 class FileLayer : public ::testing::Test {
 protected:
-    void TearDown() override { files::faults::clear(); }
+    void TearDown() override
+    {
+        files::faults::clear();
+        emptyFolder(dir.path());
+    }
     QString path(const char* name) const { return dir.path() + "/" + name; }
     QByteArray raw(const QByteArray& name) const { return dir.path().toUtf8() + "/" + name; }
     QTemporaryDir dir;

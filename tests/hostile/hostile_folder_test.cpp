@@ -18,6 +18,7 @@
 #include "crop/crop_list_view.h"
 #include "crop/crop_page.h"
 #include "hostile_folder.h"
+#include "scratch_folder.h"
 #include "verify/verification_grid.h"
 #include "window_fixture.h"
 
@@ -69,6 +70,8 @@ protected:
     {
         files::faults::clear();
         WindowFixture::TearDown();
+        emptyFolder(dir.path());
+        emptyFolder(out.path());
         qputenv("XDG_DATA_HOME", savedHome);
     }
     void click(const char* name) { window->findChild<QAbstractButton*>(QString::fromUtf8(name))->click(); }

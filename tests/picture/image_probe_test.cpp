@@ -1,5 +1,6 @@
 // The probe: width and height from a file's bytes, or from the file the bytes name.
 #include "base/files.h"
+#include "scratch_folder.h"
 #include "base/image_probe.h"
 #include "picture_fixtures.h"
 
@@ -46,6 +47,7 @@ TEST_F(ImageProbe, bytesThatNameAnExistingFileMeasureThatFile)
     };
     for (const auto& row : rows)
         EXPECT_EQ(probeImageSize(row.bytes), row.expected) << row.bytes.constData();
+    emptyFolder(dir.path());
 }
 
 TEST_F(ImageProbe, allocationLimitHoldsAHundredMegapixelPicture)

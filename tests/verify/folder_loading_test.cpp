@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/folder_walk.h"
 #include "verify/verification_grid.h"
+#include "scratch_folder.h"
 #include "window_fixture.h"
 
 namespace {
@@ -42,7 +43,11 @@ struct MixedFolder {
         ::mkfifo(raw(".hiddenpipe").constData(), 0644);
         files::faults::deny(files::nameFromBytes(raw("unreadable.jpg")));
     }
-    ~MixedFolder() { files::faults::clear(); }
+    ~MixedFolder()
+    {
+        files::faults::clear();
+        emptyFolder(dir.path());
+    }
 };
 
 QStringList listed(QString folder)

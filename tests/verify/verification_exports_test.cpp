@@ -21,6 +21,7 @@
 #include "picture_fixtures.h"
 #include "verify/verification_exports.h"
 #include "verify/verification_grid.h"
+#include "scratch_folder.h"
 #include "window_fixture.h"
 
 namespace {
@@ -46,6 +47,7 @@ protected:
     {
         WindowFixture::TearDown();
         qputenv("HOME", savedHome);
+        emptyFolder(pictures.path());
     }
 
     QString listPath() const { return home.path() + QStringLiteral("/Desktop//错误名单.txt"); }
