@@ -45,7 +45,8 @@ CropListModel* installModel(CropListView* view)
     view->header()->setSectionsClickable(false);
     view->header()->setSectionsMovable(false);
     view->setStyleSheet(QStringLiteral("QTreeView { background-color: #ffffff; color: #000000; }"
-                                       "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+                                       "QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"
+                                       "QTreeView::item:selected { background-color: #cce8ff; color: #000000; }"));
     for (int c = 0; c < cropcol::Count; ++c)
         view->setColumnWidth(c, columnWidths[c]);
     return model;

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 
 #include "app/frame.h"
@@ -15,6 +16,9 @@
 #include "app/tab_control.h"
 #include "base/dialogs.h"
 #include "base/files.h"
+#include "crop/crop_list_model.h"
+#include "crop/crop_list_view.h"
+#include "crop/crop_page.h"
 
 namespace {
 // Answers the folder dialog from a list and keeps quiet otherwise.
@@ -49,7 +53,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    // Start-up makes the program's folder current: the output folder is taken before that.
+    const QString out = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".")).absolutePath();
     QDir().mkpath(out);
     configureProcess();
     constructGlobals();
@@ -75,6 +80,16 @@ int main(int argc, char** argv)
         window->tabs()->setCurrentIndex(1);
         dialogs->folders << dir;
         window->control<QPushButton>(QStringLiteral("按钮_选择图片路径"))->click();
+        // A photo on the stage, and a batch run in the log.
+        CropPage& crop = *window->cropPage();
+        const int shown = crop.listModel->find(QStringLiteral("证件照_张三.jpg"), cropcol::Name);
+        crop.listView->setCurrentIndex(crop.listModel->index(shown, 1));
+        emit crop.listView->itemClicked();
+        crop.zoomInButton->click();
+        crop.zoomInButton->click();
+        QTemporaryDir resized;
+        crop.resizeFolderBox->setText(resized.path());
+        window->control<QPushButton>(QStringLiteral("按钮_批量修改分辨率"))->click();
         QApplication::processEvents();
         if (!window->grab().save(out + QStringLiteral("/crop-page.png")))
             result = 1;
