@@ -118,6 +118,10 @@ void CropPage::bindHandlers()
 
 bool CropPage::eventFilter(QObject* watched, QEvent* event)
 {
+    // The event's kind is looked at before the list: while the window is destroyed the
+    // viewport still reports to this filter from inside the half-gone list.
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+        return QObject::eventFilter(watched, event);
     if (watched == listView->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
