@@ -550,7 +550,11 @@ TEST_P(OverlappingRunsTest, TheSecondStartIsRefusedWithoutAHang)
 
 INSTANTIATE_TEST_SUITE_P(Runs, OverlappingRunsTest,
                          ::testing::Values(Overlap{Job::Batch, Job::Verification}, Overlap{Job::Verification, Job::Batch},
-                                           Overlap{Job::Batch, Job::Batch}));
+                                           Overlap{Job::Batch, Job::Batch}),
+                         [](const ::testing::TestParamInfo<Overlap>& info) {
+                             auto name = [](Job j) { return j == Job::Batch ? std::string("Batch") : std::string("Verification"); };
+                             return name(info.param.inner) + "During" + name(info.param.outer);
+                         });
 
 class ClosingDuringABatchTest : public BatchResizeTest {
 protected:
