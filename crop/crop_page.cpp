@@ -83,6 +83,9 @@ CropPage::CropPage(QWidget& window, Dialogs& dialogs, QMenu& menu)
       logLine(log)
 {
     setObjectName(QStringLiteral("裁剪图片"));
+    // Every log line is one line of text: with sizes measured per line, each scroll to the
+    // bottom laid the whole log out again, and a batch of thousands slowed to a crawl.
+    log->setUniformItemSizes(true);
     bindHandlers();
 }
 
