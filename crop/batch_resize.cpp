@@ -1,6 +1,7 @@
 #include "crop/batch_resize.h"
 
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <memory>
 
@@ -50,6 +51,20 @@ struct Settings {
     int height;
     QString folder;
 };
+
+// A picture with transparency laid on the canvas's white: drawn as it is, the item the
+// canvas held before would show through its clear parts and land in this item's file.
+QImage onWhite(const QImage& picture)
+{
+    if (picture.isNull() || !picture.hasAlphaChannel())
+        return picture;
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    if (flat.isNull())
+        return {};
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, picture);
+    return flat;
+}
 
 // Hands one item to the pool; false when the pool refused it (the item stays pending).
 bool handOver(CropPage& page, int position)
@@ -143,7 +158,7 @@ void resizeTask(std::int32_t, std::int32_t parcelNumber)
     const QSize target(settings->width, settings->height);
     const bool sizeUsable = target.width() > 0 && target.height() > 0
         && qint64(target.width()) * target.height() <= canvasPixelLimit;
-    const QImage picture = sizeUsable ? decodeStretched(path, target) : QImage();
+    const QImage picture = sizeUsable ? onWhite(decodeStretched(path, target)) : QImage();
     const QString output = settings->folder + QLatin1Char('/') + name + QStringLiteral(".jpg");
     QString piece;
     firstDotPiece(name, piece);
