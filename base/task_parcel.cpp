@@ -106,6 +106,13 @@ void close(std::int32_t number)
     r.parcels.erase(number);
 }
 
+void closeAll()
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    r.parcels.clear();
+}
+
 int openCount()
 {
     Registry& r = registry();

@@ -18,6 +18,9 @@ void setGeneration(std::int32_t number, std::uint64_t generation);
 std::uint64_t generation(std::int32_t number);
 // Destroys the parcel.
 void close(std::int32_t number);
+// Closes every parcel still open: a run wound down drops its queued tasks, and with them the
+// only readers of their parcels. Only one run goes at a time, so all of them are its own.
+void closeAll();
 // Parcels open at this moment (a parcel that was never handed over is closed by its owner).
 int openCount();
 

@@ -114,6 +114,7 @@ void recordItem(CropPage& page, const QString& name, bool succeeded, const QStri
 void windDown()
 {
     gPool->stop(WorkerPool::DiscardWait, {}, 1);
+    parcel::closeAll(); // the dropped tasks' parcels have no reader left
 }
 } // namespace
 

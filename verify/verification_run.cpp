@@ -92,6 +92,7 @@ int feedIdleWorkers(VerificationGrid& grid)
 void windDown()
 {
     gPool->stop(WorkerPool::DiscardWait, {}, 1);
+    parcel::closeAll(); // the dropped tasks' parcels have no reader left
 }
 } // namespace
 

@@ -585,6 +585,7 @@ TEST_F(ClosingDuringABatchTest, TheHandlerReturnsAndThePoolStops)
     EXPECT_EQ(gPool->getState(), WorkerPool::Stopped);
     EXPECT_EQ(window->windowTitle(), idleTitle);
     EXPECT_GT(countPendingItems(page()), 0);
+    EXPECT_EQ(parcel::openCount(), 0) << "the dropped tasks' parcels were released";
     // Nothing reaches the list once the window is closing.
     int writes = 0;
     QObject::connect(page().listModel, &QAbstractItemModel::dataChanged, [&writes] { ++writes; });

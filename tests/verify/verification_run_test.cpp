@@ -275,6 +275,7 @@ TEST_F(VerificationRunTest, ClosingTheWindowEndsTheRun)
     verify(); // returns: the run wound down
     EXPECT_TRUE(windowClosing());
     EXPECT_EQ(gPool->getState(), WorkerPool::Stopped);
+    EXPECT_EQ(parcel::openCount(), 0) << "the dropped tasks' parcels were released";
     // Nothing reaches the grid once the window is closing.
     int writes = 0;
     QObject::connect(grid()->model(), &QAbstractItemModel::dataChanged, [&] { ++writes; });
