@@ -10,6 +10,7 @@
 #include "base/dialogs.h"
 #include "base/files.h"
 #include "base/gui_call.h"
+#include "base/job_driver.h"
 #include "base/integer_input.h"
 #include "base/run_guard.h"
 #include "base/run_progress.h"
@@ -107,14 +108,6 @@ void recordItem(CropPage& page, const QString& name, bool succeeded, const QStri
     page.appendLog(logLine);
     if (runProgress)
         runProgress->advance();
-}
-
-// The window went while the run was under way: drop what is queued, let the running
-// tasks end (they write nothing more) while messages still pass, and leave.
-void windDown()
-{
-    gPool->stop(WorkerPool::DiscardWait, {}, 1);
-    parcel::closeAll(); // the dropped tasks' parcels have no reader left
 }
 } // namespace
 
@@ -223,31 +216,12 @@ void runBatchResize(CropPage& page)
         ~Reset() { runProgress = nullptr; }
     } reset;
 
-    while (pending > 0) {
-        pumpEvents();
-        if (windowClosing())
-            return windDown();
-        // Every idle worker gets an item in each pass; until the next message pass, 1 ms
-        // on, a worker that comes free is fed at once.
-        pending = feedIdleWorkers(page);
-        const auto nextPass = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-        while (pending > 0 && waitServingGuiCalls(nextPass))
-            pending = feedIdleWorkers(page);
-        pending = countPendingItems(page);
-    }
+    if (feedPool(*gPool, pending, [&] { return feedIdleWorkers(page); }) == RunEnd::WindowClosed)
+        return;
     page.appendLog(currentStamp() + QStringLiteral(" 执行分辨率修改完成"));
 
-    while (!gPool->isIdle()) {
-        if (gPool->getState() == WorkerPool::Stopped)
-            return;
-        pumpSleep(10);
-        if (windowClosing())
-            return windDown();
-    }
-    if (gPool->getState() == WorkerPool::Running)
-        gPool->stop();
-    while (gPool->getState() != WorkerPool::Stopped)
-        pumpSleep(10);
+    if (drainPool(*gPool) != RunEnd::Finished)
+        return;
 
     page.appendLog(currentStamp() + QStringLiteral(" 任务已完成"));
     gTools->trimWorkingSet();

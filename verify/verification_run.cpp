@@ -4,6 +4,7 @@
 
 #include "app/globals.h"
 #include "base/gui_call.h"
+#include "base/job_driver.h"
 #include "base/run_guard.h"
 #include "base/run_progress.h"
 #include "base/task_parcel.h"
@@ -87,13 +88,6 @@ int feedIdleWorkers(VerificationGrid& grid)
     return pending;
 }
 
-// The window went while the run was under way: drop what is queued, let the running
-// tasks end (they write nothing now) while messages still pass, and leave.
-void windDown()
-{
-    gPool->stop(WorkerPool::DiscardWait, {}, 1);
-    parcel::closeAll(); // the dropped tasks' parcels have no reader left
-}
 } // namespace
 
 int countPendingRows(const VerificationGrid& grid)
@@ -162,31 +156,12 @@ void runVerification(VerificationPage& page)
         ~Reset() { runProgress = nullptr; }
     } reset;
     page.showRunState(vtext::checking(), red);
-    while (pending > 0) {
-        pumpEvents();
-        if (windowClosing())
-            return windDown();
-        // Every idle worker gets a row in each pass. Until the next message pass, 1 ms on,
-        // a worker that comes free is fed at once, so small pictures never wait out the pass.
-        pending = feedIdleWorkers(*grid);
-        const auto nextPass = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-        while (pending > 0 && waitServingGuiCalls(nextPass))
-            pending = feedIdleWorkers(*grid);
-        pending = countPendingRows(*grid);
-    }
+    if (feedPool(*gPool, pending, [&] { return feedIdleWorkers(*grid); }) == RunEnd::WindowClosed)
+        return;
     page.showRunState(vtext::finished(), darkGreen);
 
-    while (!gPool->isIdle()) {
-        if (gPool->getState() == WorkerPool::Stopped)
-            return;
-        pumpSleep(10);
-        if (windowClosing())
-            return windDown();
-    }
-    if (gPool->getState() == WorkerPool::Running)
-        gPool->stop();
-    while (gPool->getState() != WorkerPool::Stopped)
-        pumpSleep(10);
+    if (drainPool(*gPool) != RunEnd::Finished)
+        return;
 
     page.showSummary(vtext::summaryPrefix() + summariseResults(*grid));
     gTools->trimWorkingSet();
