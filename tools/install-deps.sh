@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins
   libjpeg62-turbo-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-translations-l10n desktop-file-utils
+  qt6-translations-l10n desktop-file-utils dpkg-dev
   xvfb xauth fonts-noto-cjk
 )
 
