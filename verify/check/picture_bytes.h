@@ -15,6 +15,9 @@ struct PictureBytes {
     // Up to `count` bytes from `offset`; the number copied (short at the end).
     qint64 readAt(qint64 offset, char* data, qint64 count) const
     {
+        // Nothing asked for, nothing read: an empty table's storage may be no storage at all.
+        if (count <= 0)
+            return 0;
         if (!whole)
             return file->readAt(offset, data, count);
         if (offset < 0 || offset >= whole->size())
