@@ -59,8 +59,9 @@ const QImage::Format formats[] = {
 QImage pictureFrom(FuzzInput& in)
 {
     const QImage::Format format = formats[in.take<uint8_t>() % std::size(formats)];
-    const int width = in.take<uint8_t>();
-    const int height = in.take<uint8_t>();
+    // Up to 64 x 64: every padding and every row order shows there, and each input stays quick.
+    const int width = in.take<uint8_t>() % 65;
+    const int height = in.take<uint8_t>() % 65;
     QImage image(width, height, format);
     if (image.isNull())
         return image;
