@@ -2,11 +2,14 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZERS    := picture_verdict_fuzzer name_layer_fuzzer bmp_writers_fuzzer stage_geometry_fuzzer
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 CTEST_ENV  := QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps build run test test-main test-asan test-tsan bench screenshots clean
+.PHONY: all deps fuzz-deps build run test test-main test-asan test-tsan fuzz bench screenshots clean
 
 all: build
 
@@ -20,6 +23,10 @@ $(BUILD)/build.ninja:
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
 	  -DBATCHPIC_SANITIZE=address,undefined -DBATCHPIC_BENCH=OFF
+
+$(FUZZ_BUILD)/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBATCHPIC_FUZZ=ON -DBATCHPIC_TESTS=OFF -DBATCHPIC_BENCH=OFF
 
 $(TSAN_BUILD)/build.ninja:
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
@@ -51,6 +58,16 @@ test-tsan: deps $(TSAN_BUILD)/build.ninja
 	cd $(TSAN_BUILD) && $(CTEST_ENV) TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
 	  ctest --output-on-failure -j $(JOBS) -L pool
 
+# Each fuzz target for FUZZ_SECONDS on a fresh copy of its seed corpus, with libFuzzer's final
+# figures; a finding stops its target, leaves its input in $(FUZZ_BUILD)/findings/ and fails the
+# run once every target has had its turn. Not part of `make test`.
+fuzz-deps:
+	@bash tools/install-deps.sh fuzz
+
+fuzz: fuzz-deps $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(FUZZERS)
+	bash tools/run-fuzzers.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZERS)
+
 bench: build
 	cd $(BUILD) && for b in bench/bench_*; do [ -x "$$b" ] && QT_QPA_PLATFORM=offscreen "./$$b"; done
 
@@ -60,4 +77,4 @@ screenshots: build
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/batchpic_screenshots docs
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -6,9 +6,13 @@
 #include "base/files.h"
 
 namespace {
-bool isEscape(QChar c)
+// An escape is a low surrogate in U+DC80..U+DCFF on its own. After a high surrogate the same
+// code unit is the second half of a character beyond U+FFFF (U+1F480 is D83D DC80), which
+// files::nameToBytes writes as UTF-8, so it is text, not a raw byte.
+bool isEscapeAt(QStringView text, qsizetype i)
 {
-    return c.unicode() >= 0xDC80 && c.unicode() <= 0xDCFF;
+    const char16_t u = text[i].unicode();
+    return u >= 0xDC80 && u <= 0xDCFF && !(i > 0 && QChar::isHighSurrogate(text[i - 1].unicode()));
 }
 
 // Calls `part` for every piece between "/" (the separators themselves go to `separator`).
@@ -28,8 +32,8 @@ void forEachPart(const QString& name, Part part, Separator separator)
 
 bool viewHasEscapes(QStringView text)
 {
-    for (QChar c : text)
-        if (isEscape(c))
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (isEscapeAt(text, i))
             return true;
     return false;
 }
@@ -45,7 +49,7 @@ QByteArray toGb18030(const QString& text)
             bytes += encoder.encode(QStringView(text).mid(runStart, end - runStart));
     };
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isEscape(text[i])) {
+        if (isEscapeAt(text, i)) {
             flush(i);
             bytes += char(text[i].unicode() - 0xDC00);
             runStart = i + 1;

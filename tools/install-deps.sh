@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program, its tests and benchmarks need.
+# Installs the Debian packages the program, its tests and benchmarks need; with the argument
+# "fuzz", also what the fuzz targets need.
 # Quick when everything is present: it only asks dpkg, and calls apt-get for what is missing.
 set -euo pipefail
 
@@ -11,6 +12,13 @@ packages=(
   qt6-translations-l10n desktop-file-utils dpkg-dev
   xvfb xauth fonts-noto-cjk
 )
+
+# `make fuzz` alone calls this with "fuzz": clang and its libFuzzer runtime, which the
+# program, its tests and `make test` do without.
+fuzz_packages=(clang libclang-rt-14-dev)
+if [[ "${1:-}" == "fuzz" ]]; then
+  packages+=("${fuzz_packages[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -206,6 +206,8 @@ TEST(FileNames, ShownReadablyAndWrittenAsTheirOwnBytes)
         {"/tmp/" + gbkBigPicture, QString::fromUtf8("/tmp/超大图.png"), "/tmp/" + gbkBigPicture},
         {"\xe5\x9b\xbe/" + gbkBigPicture, QString::fromUtf8("图/超大图.png"), "\xcd\xbc/" + gbkBigPicture},
         {"/tmp/\xff\xfe.png", QString::fromUtf8("/tmp/\xef\xbf\xbd\xef\xbf\xbd.png"), "/tmp/\xff\xfe.png"},
+        // U+1F480 is D83D DC80 in UTF-16: a second half in the escapes' range, and still text.
+        {"/tmp/\xf0\x9f\x92\x80.jpg", QString::fromUtf8("/tmp/\xf0\x9f\x92\x80.jpg"), "/tmp/\x94\x39\xd6\x32.jpg"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.bytes.toHex().constData());
