@@ -398,6 +398,9 @@ std::vector<PictureFixture> pictureFixtures()
         {"tga-claimed-by-icon-reader.tga", tgaOf(photo), V::NoPicture, none},
         // A TIFF whose strip runs past the end of the file.
         {"tiff-strip-cut-short.tiff", cut(tiffOf(40, 30, 8, 1, 1, false), 600), V::Damaged, QSize(40, 30)},
+        // Found by fuzzing: a first directory without entries once had the layout check copy
+        // nothing into no storage.
+        {"tiff-directory-without-entries.tiff", QByteArray("II*\0\x08\0\0\0\0\0\0\0", 12), V::NoPicture, QSize(0, 0)},
 
         {"bmp-top-down.bmp", bmpTopDown(bmp), V::Picture, size},
         {"bmp-header-claiming-2147483647-squared.bmp", bmpHeaderClaimingTwoGigapixelsSquared(), V::NoPicture, none},
