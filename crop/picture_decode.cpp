@@ -4,6 +4,8 @@
 #include <QImageReader>
 
 #include "base/decoder_limits.h"
+#include "base/gui_call.h"
+#include "verify/check/decode_budget.h"
 
 QImage decodePictureBytes(const QByteArray& bytes, qint64 byteLimit)
 {
@@ -17,12 +19,19 @@ QImage decodePictureBytes(const QByteArray& bytes, qint64 byteLimit)
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
+    qint64 need = 0;
     if (size.isValid()) {
         // A forged 60000 × 60000 header is refused here, before the reader allocates.
-        if (size.width() <= 0 || size.height() <= 0 || pictureBytes(size.width(), size.height(), 4) > byteLimit)
+        need = pictureBytes(size.width(), size.height(), 4);
+        if (size.width() <= 0 || size.height() <= 0 || need > byteLimit)
             return {};
     } else if (QImageReader::allocationLimit() <= 0) {
         return {}; // no size to check and no limit of Qt's own behind it
     }
+    // The stage's picture counts against the same memory budget as the workers' decodes, so a
+    // batch running meanwhile and the picture on screen together stay within it. It goes first.
+    BudgetShare share(need, windowClosing, true);
+    if (!share.granted())
+        return {};
     return reader.read();
 }
