@@ -9,18 +9,9 @@
 
 #include <climits>
 
+#include "base/little_endian.h"
+
 namespace {
-
-quint32 le32(const QByteArray& b, qsizetype at)
-{
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
-        | quint32(quint8(b[at + 3])) << 24;
-}
-
-quint16 le16(const QByteArray& b, qsizetype at)
-{
-    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
-}
 
 // The file size worked out independently, in 128 bits; -1 for what no BMP can hold.
 qint64 expectedFileSize(qint64 width, qint64 height, int bits)

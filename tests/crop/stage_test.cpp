@@ -10,21 +10,11 @@
 #include "crop/default_stage_picture.h"
 #include "crop/drawn_picture.h"
 #include "crop/picture_decode.h"
+#include "base/little_endian.h"
 #include "picture_fixtures.h"
 #include "stage_fixture.h"
 
 namespace {
-
-quint32 le32(const QByteArray& b, int at)
-{
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
-        | quint32(quint8(b[at + 3])) << 24;
-}
-
-quint16 le16(const QByteArray& b, int at)
-{
-    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
-}
 
 // Pixel (x, y) of a 32-bit bottom-up BMP file image, as a colour; its fourth byte apart.
 QColor bmpPixel(const QByteArray& bmp, int x, int y, int* fourth = nullptr)

@@ -1,21 +1,11 @@
 #include "verify/check/bmp_check.h"
 
 #include "base/decoder_limits.h"
+#include "base/little_endian.h"
 
 #include <cstdlib>
 
 namespace {
-
-quint32 le32(const QByteArray& b, int at)
-{
-    return quint32(quint8(b[at])) | quint32(quint8(b[at + 1])) << 8 | quint32(quint8(b[at + 2])) << 16
-        | quint32(quint8(b[at + 3])) << 24;
-}
-
-quint16 le16(const QByteArray& b, int at)
-{
-    return quint16(quint8(b[at]) | quint8(b[at + 1]) << 8);
-}
 
 enum Compression { Rgb = 0, Rle8 = 1, Rle4 = 2, BitFields = 3, AlphaBitFields = 6 };
 
