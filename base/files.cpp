@@ -6,6 +6,7 @@
 #include "base/text_bytes.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
@@ -401,29 +402,103 @@ bool readHead(const QString& path, QByteArray& out, qint64 count)
 
 // ---- writing and deleting -------------------------------------------------------------------
 
-bool writeWhole(const QString& path, const QByteArray& bytes)
+namespace {
+
+// A fresh name in the target's folder for the file being written. It does not grow with the
+// target's name, so a name near the system's length limit still gets one.
+QByteArray temporaryName(const QByteArray& target)
 {
-    const QByteArray name = nameToBytes(path);
-    if (name.isEmpty() || isDenied(name))
-        return false;
-    // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting for one.
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
+    static std::atomic<unsigned> counter{0};
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
+    return folder + ".batchpic-" + QByteArray::number(qint64(::getpid())) + '-'
+        + QByteArray::number(counter.fetch_add(1, std::memory_order_relaxed)) + '-'
+        + QByteArray::number(qint64(::random() & 0xFFFFFF), 16) + ".tmp";
+}
+
+} // namespace
+
+SaveFile::SaveFile(const QString& path)
+    : target_(nameToBytes(path))
+{
+    if (target_.isEmpty() || target_.endsWith('/') || isDenied(target_))
+        return;
+    // Only a regular file, a symbolic link (replaced itself) or nothing may be at the name.
     struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) == 0;
+    mode_t keepMode = 0;
+    if (::lstat(target_.constData(), &st) == 0) {
+        if (S_ISREG(st.st_mode))
+            keepMode = st.st_mode & 07777;
+        else if (!S_ISLNK(st.st_mode))
+            return;
+    } else if (errno != ENOENT) {
+        return;
+    }
+    for (int attempt = 0; attempt < 16 && fd_ < 0; ++attempt) {
+        temp_ = temporaryName(target_);
+        fd_ = ::open(temp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd_ < 0) {
+        temp_.clear();
+        return;
+    }
+    // A replaced file keeps its permissions; a new one gets the usual ones (umask applied).
+    if (keepMode != 0)
+        ::fchmod(fd_, keepMode);
+}
+
+SaveFile::~SaveFile()
+{
+    discard();
+}
+
+void SaveFile::discard()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
+    if (!temp_.isEmpty())
+        ::unlink(temp_.constData());
+    temp_.clear();
+}
+
+bool SaveFile::write(const char* data, qint64 count)
+{
     qint64 done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+    while (ok() && done < count) {
+        const ssize_t put = ::write(fd_, data + done, size_t(count - done));
         if (put < 0 && errno == EINTR)
             continue;
-        ok = put > 0;
-        if (ok)
+        if (put <= 0)
+            failed_ = true;
+        else
             done += put;
     }
-    if (::close(fd) != 0)
-        ok = false;
-    return ok;
+    return ok();
+}
+
+bool SaveFile::commit()
+{
+    // The data reaches the disk before the name moves, so a crash leaves the old file or the
+    // new one, never an empty one.
+    bool done = ok() && ::fdatasync(fd_) == 0;
+    if (fd_ >= 0 && ::close(fd_) != 0)
+        done = false;
+    fd_ = -1;
+    done = done && !isDenied(target_) && ::rename(temp_.constData(), target_.constData()) == 0;
+    if (done)
+        temp_.clear();
+    failed_ = !done;
+    discard();
+    return done;
+}
+
+bool writeWhole(const QString& path, const QByteArray& bytes)
+{
+    SaveFile file(path);
+    return file.write(bytes) && file.commit();
 }
 
 bool removeFile(const QString& path)
@@ -435,6 +510,50 @@ bool removeFile(const QString& path)
 } // namespace files
 
 namespace files {
+
+namespace {
+
+std::optional<FileId> idOf(const QString& path, bool followLinks)
+{
+    const QByteArray name = nameToBytes(path);
+    struct stat st;
+    if (name.isEmpty() || (followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+        return std::nullopt;
+    return FileId{quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+} // namespace
+
+std::optional<FileId> entryId(const QString& path)
+{
+    return idOf(path, false);
+}
+
+std::optional<FileId> targetId(const QString& path)
+{
+    return idOf(path, true);
+}
+
+void FileIdSet::add(const QString& path)
+{
+    if (const auto id = entryId(path))
+        ids_.insert(*id);
+    if (const auto id = targetId(path))
+        ids_.insert(*id);
+}
+
+bool FileIdSet::holds(const QString& path) const
+{
+    if (ids_.isEmpty())
+        return false;
+    const auto itself = entryId(path);
+    if (!itself)
+        return false;
+    if (ids_.contains(*itself))
+        return true;
+    const auto target = targetId(path);
+    return target && ids_.contains(*target);
+}
 
 bool sameFile(const QString& a, const QString& b)
 {

@@ -5,9 +5,11 @@
 // blocks on a FIFO, and reads no more of a file than its caller asks for.
 #include <QByteArray>
 #include <QIODevice>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace files {
 
@@ -40,6 +42,35 @@ QString recoverChosenPath(const QString& shown);
 // True when both names lead to the same existing file (the same inode on the same device).
 bool sameFile(const QString& a, const QString& b);
 
+// What a path is, whatever way it is written: the device and inode of the entry itself and,
+// for a symbolic link, of what it leads to. "/a/b/", "/a/./b" and a link to "/a/b" are one.
+struct FileId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+inline size_t qHash(const FileId& id, size_t seed = 0) noexcept
+{
+    return ::qHash(id.inode, seed) ^ ::qHash(id.device, seed + 1);
+}
+// The entry's own id (a final symbolic link is not followed), and the id of what the path
+// leads to (links followed); none when there is nothing there.
+std::optional<FileId> entryId(const QString& path);
+std::optional<FileId> targetId(const QString& path);
+
+// The ids of a set of files (a list's pictures): the output guard asks whether a path is, or
+// leads to, any of them.
+class FileIdSet {
+public:
+    void add(const QString& path);
+    // True when `path` itself, or what it leads to, is one of the files added.
+    bool holds(const QString& path) const;
+    bool isEmpty() const { return ids_.isEmpty(); }
+
+private:
+    QSet<FileId> ids_;
+};
+
 // True when a file or folder of that name exists.
 bool pathExists(const QString& path);
 
@@ -48,8 +79,37 @@ bool pathExists(const QString& path);
 // refused without blocking), or larger than `cap` (then `out` holds nothing).
 bool readWhole(const QString& path, QByteArray& out, qint64 cap);
 
-// Creates or truncates the file and writes `bytes`; false on any failure.
+// Puts `bytes` in place under `path` whole, through a SaveFile: false on any failure, and
+// then whatever was at `path` is untouched and nothing is left behind.
 bool writeWhole(const QString& path, const QByteArray& bytes);
+
+// A file written beside its final name and renamed over it only when complete. Writing a
+// file in place truncates it first, so a full disk or a failing device used to leave a cut
+// file under the old name. A symbolic link at the name is replaced, never written through;
+// a folder or any other kind of entry at the name is left alone and the save fails.
+// Without commit() (or when it fails) the temporary file is removed.
+class SaveFile {
+public:
+    explicit SaveFile(const QString& path);
+    ~SaveFile();
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+
+    // False once anything has failed (the temporary could not be made, or a write failed).
+    bool ok() const { return fd_ >= 0 && !failed_; }
+    bool write(const char* data, qint64 count);
+    bool write(const QByteArray& bytes) { return write(bytes.constData(), bytes.size()); }
+    // Flushes the data to the disk and renames it over the name; true when it is in place.
+    bool commit();
+
+private:
+    void discard();
+
+    QByteArray target_;
+    QByteArray temp_;
+    int fd_ = -1;
+    bool failed_ = false;
+};
 
 // Deletes a file; false on failure.
 bool removeFile(const QString& path);

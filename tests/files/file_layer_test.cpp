@@ -2,6 +2,7 @@
 #include "base/files.h"
 #include "base/text_bytes.h"
 #include "scratch_folder.h"
+#include "small_file_system.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -184,6 +185,79 @@ TEST_F(FileLayer, deniedPathsFailAsIfPermissionWereRefused)
     EXPECT_TRUE(files::readWhole(path("secret"), bytes, 100));
     EXPECT_EQ(bytes, "x");
     EXPECT_TRUE(files::listFolder(dir.path(), [](const QString&) {}));
+}
+
+// Every way a save can end: the name holds the old bytes or the new ones, never a cut file,
+// and no temporary file stays behind.
+TEST_F(FileLayer, aSaveReplacesTheNameWholeOrNotAtAll)
+{
+    ASSERT_TRUE(files::writeWhole(path("kept"), "old"));
+    ASSERT_EQ(::chmod(raw("kept").constData(), 0640), 0);
+    ASSERT_TRUE(files::writeWhole(path("target"), "target of the link"));
+    ASSERT_EQ(::symlink(raw("target").constData(), raw("link").constData()), 0);
+    ASSERT_EQ(::mkdir(raw("folder").constData(), 0755), 0);
+
+    // A replaced file keeps its permissions.
+    EXPECT_TRUE(files::writeWhole(path("kept"), "new"));
+    QByteArray bytes;
+    ASSERT_TRUE(files::readWhole(path("kept"), bytes, 100));
+    EXPECT_EQ(bytes, "new");
+    struct stat st;
+    ASSERT_EQ(::stat(raw("kept").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // A link at the name is replaced, not written through.
+    EXPECT_TRUE(files::writeWhole(path("link"), "instead of the link"));
+    ASSERT_EQ(::lstat(raw("link").constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    ASSERT_TRUE(files::readWhole(path("target"), bytes, 100));
+    EXPECT_EQ(bytes, "target of the link");
+
+    // A folder at the name, a denied name, or a save never committed: nothing changes.
+    EXPECT_FALSE(files::writeWhole(path("folder"), "x"));
+    files::faults::deny(path("kept"));
+    EXPECT_FALSE(files::writeWhole(path("kept"), "denied"));
+    files::faults::clear();
+    {
+        files::SaveFile unfinished(path("kept"));
+        EXPECT_TRUE(unfinished.write("half"));
+    }
+    ASSERT_TRUE(files::readWhole(path("kept"), bytes, 100));
+    EXPECT_EQ(bytes, "new");
+
+    QStringList names;
+    files::listFolder(dir.path(), [&names](const QString& name) { names << name; });
+    names.sort();
+    EXPECT_EQ(names, (QStringList{".", "..", "folder", "kept", "link", "target"}));
+}
+
+TEST(FileSaves, aFullDiskKeepsTheOldFileAndLeavesNothingBehind)
+{
+    SmallFileSystem disk(64 << 10);
+    if (!disk.ready())
+        GTEST_SKIP() << disk.why();
+    const QString name = disk.path() + "/list.txt";
+    ASSERT_TRUE(files::writeWhole(name, "the list as it was"));
+    EXPECT_FALSE(files::writeWhole(name, QByteArray(256 << 10, 'x')));
+    QByteArray bytes;
+    ASSERT_TRUE(files::readWhole(name, bytes, 1 << 20));
+    EXPECT_EQ(bytes, "the list as it was");
+    EXPECT_EQ(disk.entries(), QStringList{"list.txt"});
+}
+
+// Two spellings of one folder, or a link to it, name the same files; a new name names none.
+TEST_F(FileLayer, filesAreKnownByWhatTheyAreNotHowTheyAreWritten)
+{
+    ASSERT_TRUE(files::writeWhole(path("a.jpg"), "picture"));
+    ASSERT_TRUE(files::writeWhole(path("b.jpg"), "another"));
+    ASSERT_EQ(::symlink(dir.path().toUtf8().constData(), raw("again").constData()), 0);
+    ASSERT_EQ(::symlink(raw("a.jpg").constData(), raw("to-a.jpg").constData()), 0);
+    files::FileIdSet listed;
+    listed.add(path("a.jpg"));
+    for (const QString& same : {dir.path() + "//a.jpg", dir.path() + "/./a.jpg", path("again") + "/a.jpg", path("to-a.jpg")})
+        EXPECT_TRUE(listed.holds(same)) << same.toStdString();
+    for (const QString& other : {path("b.jpg"), path("missing.jpg"), path("again") + "/b.jpg"})
+        EXPECT_FALSE(listed.holds(other)) << other.toStdString();
 }
 
 } // namespace
