@@ -19,6 +19,18 @@ namespace {
 constexpr int removalTries = 400;
 } // namespace
 
+// The ids of the listed pictures, looked up only when something is at `output`: nothing that
+// is not there yet can be a listed picture.
+files::FileIdSet listedPictures(const CropListModel& list, const QString& output)
+{
+    files::FileIdSet ids;
+    if (!files::entryId(output))
+        return ids;
+    for (int i = 0; i < list.count(); ++i)
+        ids.add(list.text(i, cropcol::Path));
+    return ids;
+}
+
 QString cropOutputPath(const QString& folder, const QString& name)
 {
     QString piece;
@@ -34,7 +46,9 @@ CropOutcome cropAndSave(const CropRequest& request)
     const QString output = cropOutputPath(request.folder, request.name);
     if (output.isEmpty())
         return {CropOutcome::NoName, {}};
-    // A crop never takes the place of a picture: the shown one's own file, or any listed one.
+    // A crop never takes the place of a picture: the shown one's own file, or any listed one,
+    // however the folder is written ("/out/", "/out/./", a link to the listed folder) and
+    // whether a link at the output name leads to it.
     if (files::sameFile(output, request.source) || (request.isListedPicture && request.isListedPicture(output)))
         return {CropOutcome::WouldReplaceSource, output};
     if (!files::writeWhole(output, request.picture))
@@ -70,7 +84,7 @@ void cropClicked(CropPage& page)
     const CropListModel* listed = page.listModel;
     CropRequest request{page.shownName, page.shownPath, files::recoverChosenPath(page.cropFolderBox->text()),
                         page.deleteSourceBox->isChecked(), {},
-                        [listed](const QString& path) { return listed->find(path, cropcol::Path) != -1; }};
+                        [listed](const QString& path) { return listedPictures(*listed, path).holds(path); }};
     if (!request.folder.isEmpty() && !cropOutputPath(request.folder, request.name).isEmpty())
         request.picture = page.stage->snapshotArea(0, 0, Stage::stageWidth, Stage::stageHeight);
     const CropOutcome outcome = cropAndSave(request);

@@ -35,6 +35,12 @@ struct CropOutcome {
     QString output; // the output file's path, once known
 };
 
+// The ids of every listed picture when something is at `output` (empty otherwise), for the
+// guard that keeps outputs off listed pictures.
+namespace files { class FileIdSet; }
+class CropListModel;
+files::FileIdSet listedPictures(const CropListModel& list, const QString& output);
+
 // The output file for a name: folder + "/" + the name's first "." piece + ".jpg"; empty
 // when the name has no piece.
 QString cropOutputPath(const QString& folder, const QString& name);
