@@ -1,12 +1,11 @@
 #include "crop/batch_resize.h"
 
 #include <QLineEdit>
-#include <QPainter>
 #include <QPointer>
 #include <memory>
+#include <mutex>
 
 #include "app/globals.h"
-#include "base/canvas.h"
 #include "base/dialogs.h"
 #include "base/files.h"
 #include "base/gui_call.h"
@@ -17,22 +16,37 @@
 #include "base/task_parcel.h"
 #include "base/text_bytes.h"
 #include "base/waits.h"
-#include "crop/bmp_bytes.h"
+#include "crop/batch_item.h"
 #include "crop/crop_page.h"
 #include "crop/name_cut.h"
-#include "crop/resize_picture.h"
+#include "crop/crop_list_model.h"
 #include "pool/section_lock.h"
 #include "pool/system_tools.h"
 #include "pool/worker_pool.h"
 
 namespace {
-// The page whose list and log the tasks of the current run use, and the run's progress.
+// The page whose list and log the tasks of the current run use, the run's progress and its
+// generation: an outcome of an earlier run finds a different generation and is dropped.
 // GUI thread only: tasks reach them inside runOnGui; a page that is gone leaves it null.
 QPointer<CropPage> runPage;
 RunProgress* runProgress = nullptr;
+std::uint64_t runGeneration = 0;
 
-// A work canvas larger than this many pixels is not made: an item asking for it fails.
-constexpr qint64 canvasPixelLimit = qint64(256) << 20;
+// What the items of the current run share, read by the tasks.
+std::mutex outputsLock;
+std::shared_ptr<BatchOutputs> runOutputs;
+
+std::shared_ptr<BatchOutputs> currentOutputs()
+{
+    std::lock_guard guard(outputsLock);
+    return runOutputs;
+}
+
+void setCurrentOutputs(std::shared_ptr<BatchOutputs> outputs)
+{
+    std::lock_guard guard(outputsLock);
+    runOutputs = std::move(outputs);
+}
 
 QString successMark()
 {
@@ -47,27 +61,9 @@ QString inProgressMark()
     return QStringLiteral("正在执行");
 }
 
-struct Settings {
-    int width;
-    int height;
-    QString folder;
-};
-
-// A picture with transparency laid on the canvas's white: drawn as it is, the item the
-// canvas held before would show through its clear parts and land in this item's file.
-QImage onWhite(const QImage& picture)
-{
-    if (picture.isNull() || !picture.hasAlphaChannel())
-        return picture;
-    QImage flat(picture.size(), QImage::Format_RGB32);
-    if (flat.isNull())
-        return {};
-    flat.fill(Qt::white);
-    QPainter(&flat).drawImage(0, 0, picture);
-    return flat;
-}
-
-// Hands one item to the pool; false when the pool refused it (the item stays pending).
+// Hands one item to the pool with the size and folder the boxes hold now, so a change during
+// a run applies to the items handed over afterwards; false when the pool refused it (the
+// item stays pending).
 bool handOver(CropPage& page, int position)
 {
     const CropList list = page.list();
@@ -76,6 +72,11 @@ bool handOver(CropPage& page, int position)
     const std::int32_t number = parcel::open();
     parcel::writeText(number, path);
     parcel::writeText(number, name);
+    parcel::writeText(number, files::recoverChosenPath(page.resizeFolderBox->text()));
+    parcel::writeText(number, QString::number(readInteger(page.widthBox->text())));
+    parcel::writeText(number, QString::number(readInteger(page.heightBox->text())));
+    parcel::writeText(number, QString::number(page.listModel->serialAt(position)));
+    parcel::setGeneration(number, runGeneration);
     page.appendLog(currentStamp() + QStringLiteral(" 正在执行：") + name);
     if (!gPool->post(resizeTask, position, number)) {
         parcel::close(number); // never handed over: nobody else will release it
@@ -98,14 +99,26 @@ int feedIdleWorkers(CropPage& page)
     return pending;
 }
 
-// The item's mark and log line once its task is over. GUI thread.
-void recordItem(CropPage& page, const QString& name, bool succeeded, const QString& logLine)
+// The item's mark and log lines once its task is over, on the item it was handed over for
+// (found by its serial, wherever deletions moved it). GUI thread.
+void recordItem(std::uint64_t generation, quint64 serial, int position, const QString& name,
+                const BatchItemResult& result)
 {
-    const CropList list = page.list();
-    const int q = list.find(name, cropcol::Name);
-    if (q != -1)
-        list.setText(q, cropcol::Mark, succeeded ? successMark() : failureMark());
-    page.appendLog(logLine);
+    CropPage* page = runPage.data();
+    if (!page || generation != runGeneration)
+        return;
+    const bool written = result.outcome == BatchItemOutcome::Written;
+    const int at = page->listModel->positionOf(serial, position);
+    if (at != -1)
+        page->list().setText(at, cropcol::Mark, written ? successMark() : failureMark());
+    if (written) {
+        QString piece;
+        firstDotPiece(name, piece);
+        page->appendLog(currentStamp() + QStringLiteral(" 裁剪：") + piece);
+        page->appendLog(currentStamp() + QStringLiteral(" 保存图片：") + result.output);
+    } else {
+        page->appendLog(currentStamp() + QStringLiteral(" 修改失败：") + name);
+    }
     if (runProgress)
         runProgress->advance();
 }
@@ -123,70 +136,34 @@ void chooseResizeOutputFolder(CropPage& page)
         page.resizeFolderBox->setText(displayName(folder));
 }
 
-void resizeTask(std::int32_t, std::int32_t parcelNumber)
+void resizeTask(std::int32_t position, std::int32_t parcelNumber)
 {
     parcel::rewind(parcelNumber);
-    const QString path = parcel::readText(parcelNumber);
-    const QString name = parcel::readText(parcelNumber);
+    BatchItem item;
+    item.path = parcel::readText(parcelNumber);
+    item.name = parcel::readText(parcelNumber);
+    item.folder = parcel::readText(parcelNumber);
+    item.width = parcel::readText(parcelNumber).toInt();
+    item.height = parcel::readText(parcelNumber).toInt();
+    const quint64 serial = parcel::readText(parcelNumber).toULongLong();
+    const std::uint64_t generation = parcel::generation(parcelNumber);
     parcel::close(parcelNumber);
 
     if (!gPool->waitUntilRunning())
         return;
     gPool->signalProgress();
-
-    // The size and the folder are read when the task runs, so a change during a run
-    // applies to the items handled afterwards.
-    gLock->enter();
-    const std::optional<Settings> settings = readOnGui([] {
-        CropPage* page = runPage.data();
-        if (!page)
-            return Settings{0, 0, QString()};
-        return Settings{readInteger(page->widthBox->text()), readInteger(page->heightBox->text()),
-                        files::recoverChosenPath(page->resizeFolderBox->text())};
-    });
-    gLock->leave();
-    if (!settings)
+    const std::shared_ptr<BatchOutputs> outputs = currentOutputs();
+    if (!outputs)
         return;
 
-    // Decoding and scaling are the heavy part: they run in parallel, outside the lock.
-    const QSize target(settings->width, settings->height);
-    const bool sizeUsable = target.width() > 0 && target.height() > 0
-        && qint64(target.width()) * target.height() <= canvasPixelLimit;
-    const QImage picture = sizeUsable ? onWhite(decodeStretched(path, target)) : QImage();
-    const QString output = settings->folder + QLatin1Char('/') + name + QStringLiteral(".jpg");
-    QString piece;
-    firstDotPiece(name, piece);
-
-    // One item at a time on the work canvas, then into its file; the output never takes
-    // the place of the item's own picture.
-    gLock->enter();
-    // The canvas's whole drawing once this item is on it; null when it could not be drawn.
-    const std::optional<QImage> drawing = readOnGui([picture, target, piece, output] {
-        CropPage* page = runPage.data();
-        // An output named like a listed picture would replace that picture: the item fails.
-        if (!page || picture.isNull() || page->listModel->find(output, cropcol::Path) != -1
-            || !page->workCanvas->setDrawingSize(target.width(), target.height(), canvasPixelLimit))
-            return QImage();
-        page->workCanvas->drawPicture(picture, 0, 0, target.width(), target.height());
-        page->appendLog(currentStamp() + QStringLiteral(" 裁剪：") + piece);
-        return page->workCanvas->image();
-    });
-    bool written = false;
-    if (drawing && !drawing->isNull() && !settings->folder.isEmpty() && !files::sameFile(output, path)) {
-        const QByteArray bytes = bmp24Bytes(*drawing);
-        written = !bytes.isEmpty() && files::writeWhole(output, bytes);
-    }
-    gLock->leave();
-    if (!drawing)
+    // The whole item (decode, stretch, write) runs in parallel with the others, outside the
+    // lock; the window hears of it once, with its mark and its log lines together.
+    const BatchItemResult result = resizeItem(item, *outputs);
+    if (result.outcome == BatchItemOutcome::Cancelled)
         return;
-
     gLock->enter();
-    runOnGui([name, written, output] {
-        if (CropPage* page = runPage.data()) {
-            const QString line = written ? currentStamp() + QStringLiteral(" 保存图片：") + output
-                                         : currentStamp() + QStringLiteral(" 修改失败：") + name;
-            recordItem(*page, name, written, line);
-        }
+    runOnGui([generation, serial, position, name = item.name, result] {
+        recordItem(generation, serial, position, name, result);
     });
     gLock->leave();
 }
@@ -202,19 +179,45 @@ void runBatchResize(CropPage& page)
         page.showMessage(QStringLiteral("请选择需要保存的路径"));
         return;
     }
+    if (!batchSizeAccepted(readInteger(page.widthBox->text()), readInteger(page.heightBox->text()))) {
+        page.showMessage(QStringLiteral("请输入正确的宽度和高度"));
+        return;
+    }
     RunGuard guard;
     runPage = &page;
-
+    ++runGeneration;
     gPool->stop();
     if (!gPool->start({}, 20, {}, 1, {}))
         return;
+
+    // The listed pictures no output may replace: those listed now, and those listed while
+    // the run goes on.
+    QStringList listed;
+    for (int i = 0; i < page.listModel->count(); ++i)
+        listed << page.listModel->text(i, cropcol::Path);
+    const auto outputs = std::make_shared<BatchOutputs>(std::move(listed));
+    setCurrentOutputs(outputs);
+    const CropListModel* model = page.listModel;
+    const QMetaObject::Connection watch = QObject::connect(
+        model, &CropListModel::dataChanged, &page, [outputs, model](const QModelIndex& from, const QModelIndex& to) {
+            if (from.column() <= cropcol::Path && to.column() >= cropcol::Path)
+                for (int row = from.row(); row <= to.row(); ++row)
+                    outputs->addListed(model->text(row, cropcol::Path));
+        });
+
 
     int pending = countPendingItems(page);
     RunProgress progress(page.window, pending);
     runProgress = &progress;
     struct Reset {
-        ~Reset() { runProgress = nullptr; }
-    } reset;
+        QMetaObject::Connection watch;
+        ~Reset()
+        {
+            runProgress = nullptr;
+            QObject::disconnect(watch);
+            setCurrentOutputs(nullptr);
+        }
+    } reset{watch};
 
     if (feedPool(*gPool, pending, [&] { return feedIdleWorkers(page); }) == RunEnd::WindowClosed)
         return;

@@ -31,26 +31,29 @@ QByteArray bmpBytes(const QImage& image, int bitsPerPixel)
     if (rgb.isNull())
         return {};
     const qint64 stride = bmpRowStride(rgb.width(), bitsPerPixel);
-    out.resize(bmpFileSize(rgb.width(), rgb.height(), bitsPerPixel)); // padding stays zero below
+    out.resize(bmpFileSize(rgb.width(), rgb.height(), bitsPerPixel));
     char* row = out.data() + headerBytes;
-    const int bytesPerPixel = bitsPerPixel / 8;
-    for (int y = rgb.height() - 1; y >= 0; --y, row += stride) {
-        const auto* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
-        char* p = row;
-        for (int x = 0; x < rgb.width(); ++x, p += bytesPerPixel) {
-            p[0] = char(qBlue(line[x]));
-            p[1] = char(qGreen(line[x]));
-            p[2] = char(qRed(line[x]));
-            if (bytesPerPixel == 4)
-                p[3] = 0;
-        }
-        for (; p < row + stride; ++p)
-            *p = 0;
-    }
+    for (int y = rgb.height() - 1; y >= 0; --y, row += stride)
+        bmpRow(reinterpret_cast<const QRgb*>(rgb.constScanLine(y)), rgb.width(), bitsPerPixel, row);
     return out;
 }
 
 } // namespace
+
+void bmpRow(const QRgb* line, int width, int bitsPerPixel, char* row)
+{
+    const int bytesPerPixel = bitsPerPixel / 8;
+    char* p = row;
+    for (int x = 0; x < width; ++x, p += bytesPerPixel) {
+        p[0] = char(qBlue(line[x]));
+        p[1] = char(qGreen(line[x]));
+        p[2] = char(qRed(line[x]));
+        if (bytesPerPixel == 4)
+            p[3] = 0;
+    }
+    for (char* end = row + bmpRowStride(width, bitsPerPixel); p < end; ++p)
+        *p = 0;
+}
 
 qint64 bmpRowStride(qint64 width, int bitsPerPixel)
 {

@@ -14,6 +14,10 @@ qint64 bmpRowStride(qint64 width, int bitsPerPixel);
 // header's unsigned 32-bit size field.
 qint64 bmpFileSize(qint64 width, qint64 height, int bitsPerPixel);
 
+// One stored row: the pixels of an RGB32 line as blue, green, red (and a zero byte at 32
+// bits), padded with zeros to bmpRowStride bytes, into `row`.
+void bmpRow(const QRgb* line, int width, int bitsPerPixel, char* row);
+
 // The 54 header bytes; empty when bmpFileSize refuses the sizes.
 QByteArray bmpHeader(qint64 width, qint64 height, int bitsPerPixel);
 

@@ -47,6 +47,7 @@ int CropListModel::appendItem()
     const int position = count();
     beginInsertRows({}, position, position);
     items.emplace_back();
+    serials.push_back(nextSerial++);
     ++emptyMarks;
     endInsertRows();
     return position;
@@ -84,6 +85,7 @@ void CropListModel::removeItem(int position)
     if (items[size_t(position)][cropcol::Mark].isEmpty())
         --emptyMarks;
     items.erase(items.begin() + position);
+    serials.erase(serials.begin() + position);
     scanFrom = 0;
     endRemoveRows();
 }
@@ -94,6 +96,7 @@ void CropListModel::removeAll()
         return;
     beginResetModel();
     items.clear();
+    serials.clear();
     emptyMarks = 0;
     scanFrom = 0;
     endResetModel();
@@ -117,5 +120,18 @@ int CropListModel::firstEmptyMark() const
             return int(p);
         }
     scanFrom = items.size();
+    return -1;
+}
+
+quint64 CropListModel::serialAt(int position) const
+{
+    return position < 0 || position >= count() ? 0 : serials[size_t(position)];
+}
+
+int CropListModel::positionOf(quint64 serial, int hint) const
+{
+    for (int p = std::min(hint, count() - 1); p >= 0; --p)
+        if (serials[size_t(p)] == serial)
+            return p;
     return -1;
 }

@@ -35,8 +35,17 @@ public:
     int emptyMarkCount() const { return emptyMarks; }
     int firstEmptyMark() const;
 
+    // An item's own number for its life in the list (never reused), so that an outcome
+    // finds its item after deletions above it; 0 for no item.
+    quint64 serialAt(int position) const;
+    // Where that item is now, looked for from `hint` upwards (deletions only move items up);
+    // -1 once it is gone.
+    int positionOf(quint64 serial, int hint) const;
+
 private:
     std::vector<std::array<QString, cropcol::Count>> items;
+    std::vector<quint64> serials; // beside items, one each
+    quint64 nextSerial = 1;
     int emptyMarks = 0;
     mutable size_t scanFrom = 0; // no item above this one has an empty mark
 };

@@ -278,7 +278,7 @@ TEST_F(BatchResizeTest, WithoutAFolderNothingRunsButTheLogIsCleared)
     EXPECT_EQ(window->windowTitle(), idleTitle);
 }
 
-TEST_F(BatchResizeTest, ItemsOfTheSameNameMarkTheFirstAndShareOneOutput)
+TEST_F(BatchResizeTest, ItemsOfOneNameEachGetTheirOwnMarkAndTheFirstOutputStays)
 {
     const QImage a = quadrants(120, 80, 1);
     const QString path = write(QStringLiteral("a.png"), png(a));
@@ -287,12 +287,14 @@ TEST_F(BatchResizeTest, ItemsOfTheSameNameMarkTheFirstAndShareOneOutput)
     addPicture(QStringLiteral("b.png"), quadrants(50, 60, 2));
     resize();
 
-    // Both tasks of a.png find the first item by its name; the second keeps its posting mark.
-    EXPECT_EQ(marks(), (QStringList{success, inProgress, success}));
+    // The second a.png would replace the first one's output: it fails instead, and no item
+    // is left "正在执行".
+    EXPECT_EQ(marks(), (QStringList{success, failure, success}));
     const QStringList lines = log();
     EXPECT_EQ(lines.filter(QStringLiteral(" 正在执行：")),
               (QStringList{QStringLiteral(" 正在执行：a.png"), QStringLiteral(" 正在执行：a.png"), QStringLiteral(" 正在执行：b.png")}));
-    EXPECT_EQ(lines.count(QStringLiteral(" 保存图片：") + outPath(QStringLiteral("a.png"))), 2);
+    EXPECT_EQ(lines.count(QStringLiteral(" 保存图片：") + outPath(QStringLiteral("a.png"))), 1);
+    EXPECT_EQ(lines.count(QStringLiteral(" 修改失败：a.png")), 1);
     EXPECT_EQ(lines.last(), finished);
     EXPECT_LE(largestDifference(output(QStringLiteral("a.png")), stretched(a, 304, 365)), 3);
 }
@@ -427,27 +429,35 @@ TEST_F(BatchResizeTest, ATransparentPictureShowsWhiteWhereItIsClear)
     EXPECT_EQ(qBlue(right), 255);
 }
 
-TEST_F(BatchResizeTest, SizesWithoutPixelsFailTheItemAndTheRunEnds)
+TEST_F(BatchResizeTest, SizesThatAreNotAcceptedAreRefusedOnceAndNothingRuns)
 {
     struct Case {
         const char* width;
         const char* height;
     };
-    const Case cases[] = {{"0", "365"}, {"-5", "365"}, {"", "365"}, {"304", "0"}, {"304", "-1"}, {"100000", "100000"}};
+    // Whole numbers from 1 to 20000, at most 256 megapixels (16384 × 16384) in all.
+    const Case cases[] = {{"0", "365"},     {"-5", "365"},      {"", "365"},         {"304", "0"},
+                          {"304", "-1"},    {"20001", "10"},    {"10", "20001"},     {"100000", "100000"},
+                          {"16385", "16384"}};
     addPicture(QStringLiteral("a.png"), quadrants(40, 30, 1));
+    box("编辑框_修改存储路径")->setText(out.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.width) + " x " + c.height);
-        click("按钮_清除标识");
+        script->log.messages.clear();
         box("编辑框3")->setText(QString::fromUtf8(c.width));
         box("编辑框4")->setText(QString::fromUtf8(c.height));
-        resize();
-        EXPECT_EQ(marks(), QStringList{failure});
-        QStringList lines = log();
-        lines.removeAll(allPosted);
-        EXPECT_EQ(lines, (QStringList{QStringLiteral(" 正在执行：a.png"), QStringLiteral(" 修改失败：a.png"), finished}));
+        click("按钮_批量修改分辨率");
+        EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("请输入正确的宽度和高度")});
+        EXPECT_EQ(marks(), QStringList{QString()});
+        EXPECT_TRUE(log().isEmpty());
         EXPECT_FALSE(files::pathExists(outPath(QStringLiteral("a.png"))));
-        EXPECT_EQ(gPool->getState(), WorkerPool::Stopped);
+        EXPECT_EQ(window->windowTitle(), idleTitle);
     }
+    box("编辑框3")->setText(QStringLiteral("20000"));
+    box("编辑框4")->setText(QStringLiteral("1"));
+    resize();
+    EXPECT_EQ(marks(), QStringList{success});
+    EXPECT_EQ(output(QStringLiteral("a.png")).size(), QSize(20000, 1));
 }
 
 // A run started while the other (or the same) run is under way is refused at once.

@@ -5,6 +5,7 @@
 #include "verify/check/jpeg_check.h"
 #include "verify/check/picture_device.h"
 
+#include <QImageIOHandler>
 #include <QImageReader>
 
 #include <algorithm>
@@ -31,12 +32,26 @@ qint64 decodeNeed(QSize size, QImage::Format pixelFormat, PictureFormat format, 
                          pictureBytes(box.width(), box.height(), 4));
 }
 
+// The picture at `box` by smooth resampling, from 8 bits a channel whatever its storage.
+QImage shrunkInColour(QImage image, QSize box)
+{
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+        break;
+    default:
+        image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    }
+    return image.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 } // namespace
 
 BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat format, QSize box, CancelHook cancelled,
-                                  bool ahead)
+                                  bool ahead, qint64 extraBytes, bool keepShare)
 {
-    std::optional<BudgetShare> share; // outlives the reader, so its memory is gone first
+    std::shared_ptr<BudgetShare> share; // outlives the reader, so its memory is gone first
     PictureDevice device(bytes, cancelled);
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
@@ -53,18 +68,24 @@ BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat forma
                                                       : decodeNeed(size, reader.imageFormat(), format, shown);
     if (need < 0)
         return {BudgetedDecode::Outcome::Refused, {}};
-    share.emplace(need, cancelled, ahead);
+    share = std::make_shared<BudgetShare>(saturatingSum(need, std::max<qint64>(extraBytes, 0)), cancelled, ahead);
     if (share->outcome() == BudgetShare::Outcome::TooLarge)
         return {BudgetedDecode::Outcome::TooLarge, {}};
     if (share->outcome() == BudgetShare::Outcome::Cancelled)
         return {BudgetedDecode::Outcome::Cancelled, {}};
-    // The reader goes on from where measuring left it; it knows its own way back.
-    if (shrink)
+    // The reader goes on from where measuring left it; it knows its own way back. A reader
+    // that shrinks by itself (JPEG) is asked to; for the others the toolkit would scale the
+    // picture in its stored format, dithering a 1-bit palette (blue came out black with
+    // white dots), so the picture is shrunk here from 32 bits a pixel.
+    const bool readerShrinks = reader.supportsOption(QImageIOHandler::ScaledSize);
+    if (shrink && readerShrinks)
         reader.setScaledSize(box);
     QImage image = reader.read();
     if (cancelled && cancelled())
         return {BudgetedDecode::Outcome::Cancelled, {}};
     if (image.isNull())
         return {BudgetedDecode::Outcome::Refused, {}};
-    return {BudgetedDecode::Outcome::Decoded, std::move(image)};
+    if (shrink && !readerShrinks)
+        image = shrunkInColour(std::move(image), box);
+    return {BudgetedDecode::Outcome::Decoded, std::move(image), keepShare ? std::move(share) : nullptr};
 }

@@ -8,6 +8,10 @@
 #include <QImage>
 #include <QSize>
 
+#include <memory>
+
+class BudgetShare;
+
 struct BudgetedDecode {
     enum class Outcome {
         Decoded,
@@ -17,10 +21,14 @@ struct BudgetedDecode {
     };
     Outcome outcome;
     QImage image;
+    // The decode's share, when the caller asked to keep it: it also covers the bytes the
+    // caller makes from the picture, and is given back when the caller lets it go.
+    std::shared_ptr<BudgetShare> share;
 };
 
 // With a valid `box`, a picture larger than it is decoded at the box's size, shrunk by the
 // decoder itself where it can (JPEG), so only what the box shows is decoded. A share asked
 // `ahead` goes before the workers' shares waiting in line.
+// With `keepShare`, the share also covers `extraBytes` and stays held by the result.
 BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat format, QSize box, CancelHook cancelled,
-                                  bool ahead = false);
+                                  bool ahead = false, qint64 extraBytes = 0, bool keepShare = false);

@@ -133,7 +133,8 @@ PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer, CancelH
 }
 
 namespace {
-QImage decodeWithin(const QString& path, QSize box, CancelHook cancelled, bool ahead)
+QImage decodeWithin(const QString& path, QSize box, CancelHook cancelled, bool ahead, qint64 extraBytes = 0,
+                    std::shared_ptr<BudgetShare>* share = nullptr)
 {
     files::ReadFile file;
     if (!file.open(path))
@@ -144,7 +145,9 @@ QImage decodeWithin(const QString& path, QSize box, CancelHook cancelled, bool a
     const PictureFormat format = formatOf(head, bytes);
     if (format == PictureFormat::None)
         return {};
-    BudgetedDecode decode = decodeWithinBudget(bytes, format, box, cancelled, ahead);
+    BudgetedDecode decode = decodeWithinBudget(bytes, format, box, cancelled, ahead, extraBytes, share != nullptr);
+    if (share)
+        *share = std::move(decode.share);
     return decode.outcome == BudgetedDecode::Outcome::Decoded ? std::move(decode.image) : QImage();
 }
 } // namespace
@@ -169,4 +172,10 @@ QSize probePictureFile(const QString& path)
     if (!probeNamedPath(head).isEmpty())
         return probeImageSize(head);
     return measure(PictureBytes{nullptr, &file});
+}
+
+QImage decodePictureKeepingShare(const QString& path, QSize box, qint64 extraBytes, std::shared_ptr<BudgetShare>& share,
+                                 CancelHook cancelled)
+{
+    return decodeWithin(path, box, cancelled, false, extraBytes, &share);
 }

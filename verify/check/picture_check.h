@@ -7,6 +7,9 @@
 #include "verify/check/read_buffer.h"
 
 #include <QImage>
+#include <memory>
+
+class BudgetShare;
 #include <QSize>
 #include <QString>
 
@@ -39,3 +42,9 @@ QImage decodePictureForDisplay(const QString& path, QSize box = QSize(), CancelH
 // The same decode for a worker (the batch resize): its share waits in line with the other
 // workers' instead of going first.
 QImage decodePictureScaled(const QString& path, QSize box, CancelHook cancelled = windowClosing);
+
+// The same decode for work that goes on with the picture (the batch resize): the share taken
+// also covers `extraBytes` that the caller makes from it, and stays held by `share` until
+// the caller lets it go, so the whole item waits for room in the budget as one.
+QImage decodePictureKeepingShare(const QString& path, QSize box, qint64 extraBytes, std::shared_ptr<BudgetShare>& share,
+                                 CancelHook cancelled = windowClosing);

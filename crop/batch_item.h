@@ -1,0 +1,72 @@
+#pragma once
+// One item of the batch resize as a value, computed on a worker apart from the window: the
+// item's picture decoded within the decode budget, stretched to the target size on the work
+// canvas's white and written whole as a 24-bit BMP under its output name. What the run's
+// items share (the pictures no output may replace, the names already written) is a
+// BatchOutputs. Reentrant: workers call it in parallel.
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <mutex>
+
+#include "base/files.h"
+#include "base/gui_call.h"
+#include "verify/check/cancel_hook.h"
+
+struct BatchItem {
+    QString path;   // the item's file
+    QString name;   // its file name
+    QString folder; // the output folder
+    int width = 0;  // the target size
+    int height = 0;
+};
+
+enum class BatchItemOutcome {
+    Written,
+    NoPicture,        // the file is no picture, could not be read, or never fits the budget
+    TooLarge,         // the target size is not accepted
+    ReplacesPicture,  // the output is, or leads to, a listed picture
+    NameTaken,        // an earlier item of the run already wrote this output
+    WriteFailed,      // the output could not be written; whatever was there is untouched
+    Cancelled,        // the window is closing
+};
+
+struct BatchItemResult {
+    BatchItemOutcome outcome;
+    QString output; // the output file's path
+};
+
+// Sizes a batch accepts: whole numbers from 1 to 20000 whose product is at most 256
+// megapixels.
+constexpr int batchSideLimit = 20000;
+constexpr qint64 batchPixelLimit = qint64(256) << 20;
+bool batchSizeAccepted(int width, int height);
+
+// The output of an item: folder + "/" + its whole name + ".jpg".
+QString batchOutputPath(const QString& folder, const QString& name);
+
+// What the items of one run share. Thread-safe.
+class BatchOutputs {
+public:
+    // `listed`: the list's pictures when the run starts; their ids are read only once an
+    // output turns out to exist already.
+    explicit BatchOutputs(QStringList listed);
+    // A picture listed while the run goes on.
+    void addListed(const QString& path);
+    // True when `output` is, or leads to, a listed picture.
+    bool replacesListed(const QString& output);
+    // Puts the finished file in place unless an item of this run already wrote that output
+    // (the same folder however written, the same name): NameTaken, WriteFailed or Written.
+    BatchItemOutcome commit(files::SaveFile& file, const QString& folder, const QString& name);
+
+private:
+    std::mutex lock_;
+    QStringList listed_;
+    bool idsRead_ = false;
+    files::FileIdSet ids_;
+    QSet<QByteArray> written_;
+};
+
+BatchItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelHook cancelled = windowClosing);
