@@ -3,7 +3,7 @@
 // QImageReader's full decode and libjpeg-turbo's full decode. Prints seconds and the ratios.
 #include "base/files.h"
 #include "base/image_probe.h"
-#include "verify/check/picture_check.h"
+#include "picture/picture_check.h"
 #include "photo_set.h"
 #include "window_run.h"
 

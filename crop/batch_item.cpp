@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "crop/bmp_bytes.h"
-#include "verify/check/decode_budget.h"
-#include "verify/check/picture_check.h"
+#include "picture/decode_budget.h"
+#include "picture/picture_check.h"
 
 namespace {
 

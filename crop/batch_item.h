@@ -13,7 +13,7 @@
 
 #include "base/files.h"
 #include "base/gui_call.h"
-#include "verify/check/cancel_hook.h"
+#include "picture/cancel_hook.h"
 
 struct BatchItem {
     QString path;   // the item's file

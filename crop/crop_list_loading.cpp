@@ -13,8 +13,8 @@
 #include "base/waits.h"
 #include "crop/crop_page.h"
 #include "crop/stage_handlers.h"
+#include "picture/picture_check.h"
 #include "pool/system_tools.h"
-#include "verify/check/picture_check.h"
 
 namespace {
 QString measured(const QString& path)

@@ -1,6 +1,6 @@
 #include "crop/resize_picture.h"
 
-#include "verify/check/picture_check.h"
+#include "picture/picture_check.h"
 
 QImage decodeStretched(const QString& path, QSize target)
 {

@@ -3,7 +3,7 @@
 #include "base/files.h"
 #include "crop/bmp_bytes.h"
 #include "crop/drawn_picture.h"
-#include "crop/picture_decode.h"
+#include "picture/picture_decode.h"
 #include "crop/stage_geometry.h"
 
 #include <QDragEnterEvent>

@@ -8,10 +8,10 @@
 #include "base/image_probe.h"
 #include "fuzz_check.h"
 #include "fuzz_qt.h"
-#include "verify/check/gif_check.h"
-#include "verify/check/jpeg_check.h"
-#include "verify/check/picture_check.h"
-#include "verify/check/tiff_check.h"
+#include "picture/gif_check.h"
+#include "picture/jpeg_check.h"
+#include "picture/picture_check.h"
+#include "picture/tiff_check.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

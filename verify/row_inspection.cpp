@@ -8,7 +8,7 @@
 #include "base/canvas.h"
 #include "base/files.h"
 #include "base/resolution_text.h"
-#include "verify/check/picture_check.h"
+#include "picture/picture_check.h"
 #include "verify/verification_grid.h"
 #include "verify/verification_page.h"
 #include "verify/verification_texts.h"

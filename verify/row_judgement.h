@@ -3,7 +3,7 @@
 // "成功" or "失败" and the reason, from the check's verdict and the limit in force.
 #include <QString>
 
-#include "verify/check/picture_check.h"
+#include "picture/picture_check.h"
 
 struct RowOutcome {
     QString resolution;

@@ -7,10 +7,10 @@
 #include <QUrl>
 
 #include "base/files.h"
+#include "base/little_endian.h"
 #include "crop/default_stage_picture.h"
 #include "crop/drawn_picture.h"
-#include "crop/picture_decode.h"
-#include "base/little_endian.h"
+#include "picture/picture_decode.h"
 #include "picture_fixtures.h"
 #include "stage_fixture.h"
 

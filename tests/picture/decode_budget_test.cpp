@@ -3,9 +3,9 @@
 // never hold more than the budget.
 #include "base/files.h"
 #include "base/image_probe.h"
+#include "picture/decode_budget.h"
 #include "picture_fixtures.h"
 #include "qt_print.h"
-#include "verify/check/decode_budget.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

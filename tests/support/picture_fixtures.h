@@ -1,7 +1,7 @@
 #pragma once
 // Problem files for the picture tests, made at test time: sound pictures of every format the
 // program meets, and copies cut short, overwritten or forged, each named after its fault.
-#include "verify/check/picture_check.h"
+#include "picture/picture_check.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "verify/check/byte_reader.h"
+#include "picture/byte_reader.h"
 
 #include <algorithm>
 

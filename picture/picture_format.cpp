@@ -1,8 +1,8 @@
-#include "verify/check/picture_format.h"
+#include "picture/picture_format.h"
 
-#include "verify/check/bmp_check.h"
-#include "verify/check/gif_check.h"
-#include "verify/check/jpeg_check.h"
+#include "picture/bmp_check.h"
+#include "picture/gif_check.h"
+#include "picture/jpeg_check.h"
 
 #include <QImageReader>
 

@@ -3,8 +3,8 @@
 // every worker calls it with a ReadBuffer of its own; all decoding, on every thread, shares
 // one memory budget (decode_budget.h).
 #include "base/gui_call.h"
-#include "verify/check/cancel_hook.h"
-#include "verify/check/read_buffer.h"
+#include "picture/cancel_hook.h"
+#include "picture/read_buffer.h"
 
 #include <QImage>
 #include <memory>

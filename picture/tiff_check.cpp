@@ -1,4 +1,4 @@
-#include "verify/check/tiff_check.h"
+#include "picture/tiff_check.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 // The JPEG check: libjpeg-turbo reads the whole file at 1/8 scale and judges it a picture,
 // damaged (truncated, corrupt data) or no picture, faster than a full decode.
-#include "verify/check/cancel_hook.h"
-#include "verify/check/picture_bytes.h"
-#include "verify/check/picture_check.h"
+#include "picture/cancel_hook.h"
+#include "picture/picture_bytes.h"
+#include "picture/picture_check.h"
 
 #include <QByteArray>
 #include <QSize>

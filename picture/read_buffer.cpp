@@ -1,4 +1,4 @@
-#include "verify/check/read_buffer.h"
+#include "picture/read_buffer.h"
 
 void ReadBuffer::recycle()
 {

@@ -1,4 +1,4 @@
-#include "verify/check/bmp_check.h"
+#include "picture/bmp_check.h"
 
 #include "base/decoder_limits.h"
 #include "base/little_endian.h"

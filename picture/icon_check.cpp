@@ -1,4 +1,4 @@
-#include "verify/check/icon_check.h"
+#include "picture/icon_check.h"
 
 #include "base/icon_directory.h"
 

@@ -1,7 +1,7 @@
-#include "verify/check/gif_check.h"
+#include "picture/gif_check.h"
 
-#include "verify/check/byte_reader.h"
 #include "base/decoder_limits.h"
+#include "picture/byte_reader.h"
 
 #include <array>
 

@@ -2,7 +2,7 @@
 // One memory budget for every decode in the process. Workers decode in parallel and one
 // picture may take up to the decoder's limit, so without it memory grows with the number of
 // workers: each decode first takes its estimated share and gives it back when it is done.
-#include "verify/check/cancel_hook.h"
+#include "picture/cancel_hook.h"
 
 #include <QtGlobal>
 

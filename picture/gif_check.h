@@ -3,9 +3,9 @@
 // reader fills a cut frame with grey and calls it a picture. Frames are walked, not painted:
 // the LZW codes are followed and their pixels counted, so a GIF of hundreds of large frames
 // costs little more than reading its bytes.
-#include "verify/check/cancel_hook.h"
-#include "verify/check/picture_bytes.h"
-#include "verify/check/picture_check.h"
+#include "picture/cancel_hook.h"
+#include "picture/picture_bytes.h"
+#include "picture/picture_check.h"
 
 bool looksLikeGif(const QByteArray& head);
 

@@ -1,4 +1,4 @@
-#include "verify/check/decode_budget.h"
+#include "picture/decode_budget.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,17 +1,17 @@
-#include "verify/check/picture_check.h"
+#include "picture/picture_check.h"
 
+#include "base/decoder_limits.h"
 #include "base/files.h"
 #include "base/image_probe.h"
-#include "verify/check/bmp_check.h"
-#include "verify/check/budgeted_decode.h"
-#include "base/decoder_limits.h"
-#include "verify/check/gif_check.h"
-#include "verify/check/icon_check.h"
-#include "verify/check/jpeg_check.h"
-#include "verify/check/picture_bytes.h"
-#include "verify/check/picture_device.h"
-#include "verify/check/picture_format.h"
-#include "verify/check/tiff_check.h"
+#include "picture/bmp_check.h"
+#include "picture/budgeted_decode.h"
+#include "picture/gif_check.h"
+#include "picture/icon_check.h"
+#include "picture/jpeg_check.h"
+#include "picture/picture_bytes.h"
+#include "picture/picture_device.h"
+#include "picture/picture_format.h"
+#include "picture/tiff_check.h"
 
 // The verdict has three answers. No picture: nothing a decoder can show (not a picture at
 // all, a header that cannot be read, one that claims more than the decoder may allocate or

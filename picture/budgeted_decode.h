@@ -1,9 +1,9 @@
 #pragma once
 // Qt's decode of one file within the decode budget: for the formats without a full check of
 // their own, and for showing a picture on screen. The share is estimated from the header.
-#include "verify/check/cancel_hook.h"
-#include "verify/check/picture_bytes.h"
-#include "verify/check/picture_format.h"
+#include "picture/cancel_hook.h"
+#include "picture/picture_bytes.h"
+#include "picture/picture_format.h"
 
 #include <QImage>
 #include <QSize>

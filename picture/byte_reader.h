@@ -1,7 +1,7 @@
 #pragma once
 // Reads one file's bytes front to back for the checks that walk a format's blocks: straight
 // from memory when the file was read whole, else in chunks from the file.
-#include "verify/check/picture_bytes.h"
+#include "picture/picture_bytes.h"
 
 #include <QtGlobal>
 #include <memory>

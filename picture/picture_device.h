@@ -1,8 +1,8 @@
 #pragma once
 // A read-only device over one file's bytes for Qt's decoders. It stops giving bytes once the
 // check is cancelled, so a long decode ends at its next read instead of running to the end.
-#include "verify/check/cancel_hook.h"
-#include "verify/check/picture_bytes.h"
+#include "picture/cancel_hook.h"
+#include "picture/picture_bytes.h"
 
 #include <QIODevice>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The BMP check: the pixel data that the header promises is present. Qt's BMP reader fills
 // the missing rows of a cut file and calls it a picture.
-#include "verify/check/picture_check.h"
+#include "picture/picture_check.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
-#include "verify/check/budgeted_decode.h"
+#include "picture/budgeted_decode.h"
 
-#include "verify/check/decode_budget.h"
 #include "base/decoder_limits.h"
-#include "verify/check/jpeg_check.h"
-#include "verify/check/picture_device.h"
+#include "picture/decode_budget.h"
+#include "picture/jpeg_check.h"
+#include "picture/picture_device.h"
 
 #include <QImageIOHandler>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "verify/check/picture_device.h"
+#include "picture/picture_device.h"
 
 PictureDevice::PictureDevice(const PictureBytes& bytes, CancelHook cancelled)
     : bytes_(bytes), cancelled_(cancelled)

@@ -1,7 +1,7 @@
-#include "verify/check/jpeg_check.h"
+#include "picture/jpeg_check.h"
 
-#include "verify/check/decode_budget.h"
 #include "base/decoder_limits.h"
+#include "picture/decode_budget.h"
 
 #include <algorithm>
 #include <cmath>

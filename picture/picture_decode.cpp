@@ -1,11 +1,11 @@
-#include "crop/picture_decode.h"
+#include "picture/picture_decode.h"
 
 #include <QBuffer>
 #include <QImageReader>
 
 #include "base/decoder_limits.h"
 #include "base/gui_call.h"
-#include "verify/check/decode_budget.h"
+#include "picture/decode_budget.h"
 
 QImage decodePictureBytes(const QByteArray& bytes, qint64 byteLimit)
 {
