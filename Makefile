@@ -3,13 +3,14 @@ BUILD      ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
+PACKAGE_BUILD ?= build-package
 FUZZ_SECONDS ?= 60
 FUZZERS    := picture_verdict_fuzzer name_layer_fuzzer bmp_writers_fuzzer stage_geometry_fuzzer
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 CTEST_ENV  := QT_QPA_PLATFORM=offscreen
 
-.PHONY: all deps fuzz-deps build run test test-main test-asan test-tsan fuzz bench screenshots clean
+.PHONY: all deps fuzz-deps package-deps build run test test-main test-asan test-tsan fuzz bench screenshots package clean
 
 all: build
 
@@ -27,6 +28,18 @@ $(ASAN_BUILD)/build.ninja:
 $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DBATCHPIC_FUZZ=ON -DBATCHPIC_TESTS=OFF -DBATCHPIC_BENCH=OFF
+
+# Debian's own flags, as dpkg-buildflags hands them to a Debian package build: -O2 with
+# -D_FORTIFY_SOURCE=2, -fstack-protector-strong, -Wformat -Werror=format-security, full RELRO
+# and BIND_NOW, the build's paths mapped to "."; PIE is the compiler's default. No -g: the
+# package carries no debug data.
+$(PACKAGE_BUILD)/build.ninja:
+	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g \
+	  dpkg-buildflags --export=sh)"; \
+	CFLAGS="$$CPPFLAGS $$CFLAGS" CXXFLAGS="$$CPPFLAGS $$CXXFLAGS" \
+	cmake -S . -B $(PACKAGE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+	  -DBATCHPIC_TESTS=OFF -DBATCHPIC_BENCH=OFF
 
 $(TSAN_BUILD)/build.ninja:
 	cmake -S . -B $(TSAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
@@ -76,5 +89,15 @@ screenshots: build
 	cmake --build $(BUILD) -j $(JOBS) --target batchpic_screenshots
 	QT_QPA_PLATFORM=offscreen ./$(BUILD)/batchpic_screenshots docs
 
+# batchpic_<version>_amd64.deb in $(PACKAGE_BUILD): a Release build with Debian's hardening,
+# stripped, packed by CPack with its manual page, copyright, changelog and AppStream file.
+# The normal build's ctest then runs lintian on it. Installs lintian and its kin first.
+package-deps:
+	@bash tools/install-deps.sh package
+
+package: package-deps $(PACKAGE_BUILD)/build.ninja
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(PACKAGE_BUILD)

@@ -9,9 +9,11 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QTranslator>
+#include <cstdio>
 
 #include "app/globals.h"
 #include "base/decoder_chatter.h"
+#include "base/files.h"
 #include "base/image_probe.h"
 #include "app/main_window.h"
 #include "app/tab_control.h"
@@ -58,7 +60,7 @@ void onMainWindowCreated(MainWindow& window)
 {
     VerificationPage* page = window.verificationPage();
     page->limitBox->setChecked(true);
-    page->pathBox->setText(runDirectory());
+    page->pathBox->setText(startFolder(runDirectory(), QDir::homePath()));
     resetVerificationGrid(*page->grid);
     window.cropPage()->setUp();
 }
@@ -93,8 +95,33 @@ void configureProcess()
     }
 }
 
+bool hasGraphicalSession(const QProcessEnvironment& environment)
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!environment.value(QLatin1String(name)).isEmpty())
+            return true;
+    return false;
+}
+
+QString startFolder(const QString& runDir, const QString& homeDir)
+{
+    // Where packages put programs: nothing the user keeps pictures in.
+    for (const char* prefix : {"/usr", "/bin", "/sbin", "/opt", "/snap"}) {
+        const QLatin1String p(prefix);
+        if (runDir == p || runDir.startsWith(p + QLatin1Char('/')))
+            return homeDir;
+    }
+    return files::writableByUser(runDir) ? runDir : homeDir;
+}
+
 int runApplication(int argc, char** argv)
 {
+    if (!hasGraphicalSession(QProcessEnvironment::systemEnvironment())) {
+        std::fputs("batchpic: the window needs a graphical session (no DISPLAY or WAYLAND_DISPLAY is set); "
+                   "`batchpic verify FOLDER` checks pictures without one\n",
+                   stderr);
+        return 2;
+    }
     QApplication app(argc, argv);
     filterDecoderLinesFromStandardError();
     configureProcess();

@@ -233,6 +233,12 @@ bool pathExists(const QString& path)
     return !bytes.isEmpty() && ::stat(bytes.constData(), &st) == 0;
 }
 
+bool writableByUser(const QString& path)
+{
+    const QByteArray bytes = nameToBytes(path);
+    return !bytes.isEmpty() && !isDenied(bytes) && ::access(bytes.constData(), W_OK) == 0;
+}
+
 // ---- reading -------------------------------------------------------------------------------
 
 namespace {

@@ -74,6 +74,10 @@ private:
 // True when a file or folder of that name exists.
 bool pathExists(const QString& path);
 
+// True when the user running the program may write into the file or folder (a denied path
+// of the test seam never).
+bool writableByUser(const QString& path);
+
 // Reads a regular file whole into `out` (replacing its contents) when it holds at most
 // `cap` bytes. False for anything else: missing, unreadable, not a regular file (a FIFO is
 // refused without blocking), or larger than `cap` (then `out` holds nothing).

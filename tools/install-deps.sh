@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program, its tests and benchmarks need; with the argument
-# "fuzz", also what the fuzz targets need.
+# "fuzz", also what the fuzz targets need; with "package", what checks the Debian package.
 # Quick when everything is present: it only asks dpkg, and calls apt-get for what is missing.
 set -euo pipefail
 
@@ -9,16 +9,20 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins
   libjpeg62-turbo-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-translations-l10n desktop-file-utils dpkg-dev
+  qt6-translations-l10n desktop-file-utils dpkg-dev librsvg2-bin
   xvfb xauth fonts-noto-cjk
 )
 
 # `make fuzz` alone calls this with "fuzz": clang and its libFuzzer runtime, which the
 # program, its tests and `make test` do without.
 fuzz_packages=(clang libclang-rt-14-dev)
-if [[ "${1:-}" == "fuzz" ]]; then
-  packages+=("${fuzz_packages[@]}")
-fi
+# `make package` alone calls this with "package": lintian and the checkers of the AppStream
+# file and of the binary's hardening (devscripts' hardening-check).
+package_packages=(lintian appstream devscripts)
+case "${1:-}" in
+  fuzz) packages+=("${fuzz_packages[@]}") ;;
+  package) packages+=("${package_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
