@@ -4,14 +4,22 @@ namespace {
 bool running = false;
 }
 
+RunNotices& runNotices()
+{
+    static RunNotices notices;
+    return notices;
+}
+
 RunGuard::RunGuard()
 {
     running = true;
+    emit runNotices().runningChanged(true);
 }
 
 RunGuard::~RunGuard()
 {
     running = false;
+    emit runNotices().runningChanged(false);
 }
 
 bool RunGuard::active()

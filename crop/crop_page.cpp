@@ -1,5 +1,7 @@
 #include "crop/crop_page.h"
 
+#include "base/run_guard.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QHeaderView>
@@ -118,6 +120,11 @@ void CropPage::bindHandlers()
     connect(cropButton, &QPushButton::clicked, this, [this] { cropClicked(*this); });
     connect(resizeFolderButton, &QPushButton::clicked, this, [this] { chooseResizeOutputFolder(*this); });
     connect(resizeButton, &QPushButton::clicked, this, [this] { runBatchResize(*this); });
+    // Starting or resetting a run waits until the one under way (of either page) has ended.
+    connect(&runNotices(), &RunNotices::runningChanged, this, [this](bool running) {
+        resizeButton->setEnabled(!running);
+        clearMarksButton->setEnabled(!running);
+    });
 }
 
 int CropPage::selection() const

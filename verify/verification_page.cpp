@@ -65,6 +65,11 @@ void VerificationPage::bindHandlers()
     connect(chooseButton, &QPushButton::clicked, this, [this] { chooseVerificationFolder(*this); });
     connect(verifyButton, &QPushButton::clicked, this, [this] { runVerification(*this); });
     connect(clearButton, &QPushButton::clicked, this, [this] { clearVerification(*this); });
+    // Starting or resetting a run waits until the one under way (of either page) has ended.
+    connect(&runNotices(), &RunNotices::runningChanged, this, [this](bool running) {
+        verifyButton->setEnabled(!running);
+        clearButton->setEnabled(!running);
+    });
     connect(grid, &VerificationGrid::currentCellChanged, this, [this] { inspectCurrentRow(*this); });
     connect(grid, &VerificationGrid::rightButtonPressed, this,
             [this](const QPoint& at) { popUpGridMenu(*this, at); });

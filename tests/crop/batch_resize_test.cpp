@@ -22,6 +22,7 @@
 #include "pool/worker_pool.h"
 #include "verify/verification_grid.h"
 #include "verify/verification_run.h"
+#include "colour_fixtures.h"
 #include "window_fixture.h"
 
 namespace {
@@ -165,6 +166,14 @@ protected:
     }
 
     QString mark(int position) { return page().list().text(position, cropcol::Mark); }
+    // "验证图片", "清除验证", "修改分辨率", "清除标识": can each be pressed?
+    QList<bool> startButtonsEnabled()
+    {
+        QList<bool> enabled;
+        for (const char* name : {"按钮_验证图片", "按钮_清除验证", "按钮_批量修改分辨率", "按钮_清除标识"})
+            enabled << window->findChild<QAbstractButton*>(QString::fromUtf8(name))->isEnabled();
+        return enabled;
+    }
     QStringList marks()
     {
         QStringList all;
@@ -429,6 +438,23 @@ TEST_F(BatchResizeTest, ATransparentPictureShowsWhiteWhereItIsClear)
     EXPECT_EQ(qBlue(right), 255);
 }
 
+TEST_F(BatchResizeTest, PicturesShrunkFromAnyStorageKeepTheirColours)
+{
+    const std::vector<ColourFixture> fixtures = colourFixtures();
+    for (const ColourFixture& f : fixtures)
+        addSingle(write(QString::fromUtf8(f.name), f.bytes));
+    resize();
+    for (const ColourFixture& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        const QImage written = output(QString::fromUtf8(f.name));
+        ASSERT_EQ(written.size(), QSize(304, 365));
+        const QColor left = written.pixelColor(70, 180);
+        const QColor right = written.pixelColor(230, 180);
+        EXPECT_TRUE(colourNear(left, f.left)) << left.name().toStdString();
+        EXPECT_TRUE(colourNear(right, f.right)) << right.name().toStdString();
+    }
+}
+
 TEST_F(BatchResizeTest, SizesThatAreNotAcceptedAreRefusedOnceAndNothingRuns)
 {
     struct Case {
@@ -522,7 +548,9 @@ TEST_P(OverlappingRunsTest, TheSecondStartIsRefusedWithoutAHang)
 
     bool innerReturned = false;
     int innerPending = -1;
+    QList<bool> enabledDuringTheRun;
     onFirstHandOver(o.outer, [&] {
+        enabledDuringTheRun = startButtonsEnabled();
         innerPending = o.inner == Job::Batch ? countPendingItems(page()) : pendingGridRows();
         start(o.inner);
         innerReturned = true;
@@ -532,6 +560,9 @@ TEST_P(OverlappingRunsTest, TheSecondStartIsRefusedWithoutAHang)
     start(o.outer);
 
     EXPECT_TRUE(innerReturned);
+    // While either run lasts, neither can be started or reset from the window.
+    EXPECT_EQ(enabledDuringTheRun, QList<bool>(4, false));
+    EXPECT_EQ(startButtonsEnabled(), QList<bool>(4, true));
     EXPECT_FALSE(windowClosing());
     EXPECT_EQ(gPool->getState(), WorkerPool::Stopped);
     // The refused start touched nothing of its own: its items stay as they were, a refused
@@ -596,6 +627,7 @@ TEST_F(ClosingDuringABatchTest, TheHandlerReturnsAndThePoolStops)
     EXPECT_EQ(window->windowTitle(), idleTitle);
     EXPECT_GT(countPendingItems(page()), 0);
     EXPECT_EQ(parcel::openCount(), 0) << "the dropped tasks' parcels were released";
+    EXPECT_EQ(startButtonsEnabled(), QList<bool>(4, true));
     // Nothing reaches the list once the window is closing.
     int writes = 0;
     QObject::connect(page().listModel, &QAbstractItemModel::dataChanged, [&writes] { ++writes; });
