@@ -5,7 +5,6 @@
 #include "picture/jpeg_check.h"
 #include "picture/picture_device.h"
 
-#include <QImageIOHandler>
 #include <QImageReader>
 
 #include <algorithm>
@@ -73,11 +72,11 @@ BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat forma
         return {BudgetedDecode::Outcome::TooLarge, {}};
     if (share->outcome() == BudgetShare::Outcome::Cancelled)
         return {BudgetedDecode::Outcome::Cancelled, {}};
-    // The reader goes on from where measuring left it; it knows its own way back. A reader
-    // that shrinks by itself (JPEG) is asked to; for the others the toolkit would scale the
-    // picture in its stored format, dithering a 1-bit palette (blue came out black with
-    // white dots), so the picture is shrunk here from 32 bits a pixel.
-    const bool readerShrinks = reader.supportsOption(QImageIOHandler::ScaledSize);
+    // The reader goes on from where measuring left it; it knows its own way back. The JPEG
+    // reader shrinks while decoding, in colour; the others (PNG's included, which offers to)
+    // scale the picture in its stored format, dithering a 1-bit palette (blue came out black
+    // with white dots), so their pictures are shrunk here from 32 bits a pixel.
+    const bool readerShrinks = format == PictureFormat::Jpeg;
     if (shrink && readerShrinks)
         reader.setScaledSize(box);
     QImage image = reader.read();

@@ -11,6 +11,7 @@
 #include "verify/row_inspection.h"
 #include "verify/verification_page.h"
 #include "verify/verification_grid.h"
+#include "colour_fixtures.h"
 #include "window_fixture.h"
 
 class RowInspectionTest : public WindowFixture {
@@ -126,4 +127,21 @@ TEST_F(RowInspectionTest, ATransparentPictureIsDrawnOnACleanBox)
     ASSERT_LT(canvas().pixelColor(90, 100).green(), 20);
     select(QStringLiteral("clear.png"));
     EXPECT_EQ(canvas().pixelColor(90, 100), QColor(Qt::white)) << "the red picture shows through";
+}
+
+TEST_F(RowInspectionTest, PicturesShrunkFromAnyStorageKeepTheirColours)
+{
+    const std::vector<ColourFixture> fixtures = colourFixtures();
+    for (const ColourFixture& f : fixtures)
+        ASSERT_TRUE(files::writeWhole(dir.path() + QLatin1Char('/') + QString::fromUtf8(f.name), f.bytes));
+    script->folders = {dir.path()};
+    window->control<QPushButton>(QStringLiteral("按钮_选择"))->click();
+    for (const ColourFixture& f : fixtures) {
+        SCOPED_TRACE(f.name);
+        select(QString::fromUtf8(f.name));
+        const QColor left = canvas().pixelColor(40, 104);
+        const QColor right = canvas().pixelColor(140, 104);
+        EXPECT_TRUE(colourNear(left, f.left)) << left.name().toStdString();
+        EXPECT_TRUE(colourNear(right, f.right)) << right.name().toStdString();
+    }
 }
