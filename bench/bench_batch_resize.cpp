@@ -1,6 +1,6 @@
 // "修改分辨率" through the real window ("选择图片路径" on a folder, then the run) against a bare
 // loop on every core that does the same work per photo: decode and stretch with the same
-// quality (decodeStretched), the same 24-bit BMP bytes, the same write. 1,000 photos of
+// quality, the same 24-bit BMP bytes, the same write. 1,000 photos of
 // 1600 × 1200 to 304 × 365, side by side in one run, best of two rounds each after one
 // untimed round of both; also the GUI thread's largest gap between timer ticks during the run.
 #include <QLineEdit>
@@ -14,7 +14,7 @@
 #include "crop/bmp_bytes.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_page.h"
-#include "crop/resize_picture.h"
+#include "picture/picture_check.h"
 #include "photo_set.h"
 #include "window_run.h"
 
@@ -24,6 +24,15 @@ const QSize target(304, 365);
 QString outputOf(const QString& folder, const QString& path)
 {
     return folder + path.mid(path.lastIndexOf(QLatin1Char('/'))) + QStringLiteral(".jpg");
+}
+
+// Decoded within the budget, shrunk by the decoder where it can, then stretched smoothly.
+QImage decodeStretched(const QString& path, QSize size)
+{
+    QImage picture = decodePictureScaled(path, size);
+    if (!picture.isNull() && picture.size() != size)
+        picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return picture;
 }
 
 // The reference: every photo decoded, stretched, turned into BMP bytes and written.
