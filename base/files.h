@@ -43,6 +43,23 @@ bool sameFile(const QString& a, const QString& b);
 // True when a file or folder of that name exists.
 bool pathExists(const QString& path);
 
+// What a folder listing shows of one entry, links followed.
+struct EntryFacts {
+    bool isFolder = false;
+    qint64 size = 0;
+    qint64 modifiedMs = 0; // last change, milliseconds since the epoch
+};
+
+// False when the entry cannot be examined (missing, a dangling link, denied).
+bool entryFacts(const QString& path, EntryFacts& facts);
+
+// Creates one folder (mode 0777 less the umask); false when it exists or cannot be made.
+bool makeFolder(const QString& path);
+
+// Renames a file or folder within its file system; false when `to` exists already or the
+// rename fails.
+bool renameEntry(const QString& from, const QString& to);
+
 // Reads a regular file whole into `out` (replacing its contents) when it holds at most
 // `cap` bytes. False for anything else: missing, unreadable, not a regular file (a FIFO is
 // refused without blocking), or larger than `cap` (then `out` holds nothing).
