@@ -54,7 +54,7 @@ FileChooser::FileChooser(QWidget* parent, Kind kind, const QString& title, const
     setNameFilters(filter);
     if (!go(folder, false))
         go(QDir::homePath(), false);
-    resize(QSize(521, 316).expandedTo(sizeHint()));
+    resize(QSize(600, 416).expandedTo(sizeHint())); // where the toolkit's dialog opens
     fileNameEdit->setFocus(); // typing goes to the name box first, as in the toolkit's dialog
 }
 
@@ -121,6 +121,7 @@ void FileChooser::buildWidgets()
     treeView->setRootIsDecorated(false);
     treeView->setItemsExpandable(false);
     treeView->setUniformRowHeights(true);
+    treeView->setTextElideMode(Qt::ElideMiddle);
     treeView->setSortingEnabled(true);
     treeView->sortByColumn(FolderModel::NameColumn, Qt::AscendingOrder);
     const QFontMetrics fm(font());
@@ -152,7 +153,7 @@ void FileChooser::buildWidgets()
     });
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({110, 410});
+    splitter->setSizes({70, 510});
     grid->addWidget(splitter, 1, 0, 1, 3);
 
     auto* fileNameLabel = new QLabel(kind == Kind::Folder ? dialogText("Directory:") : dialogText("File &name:"), this);
@@ -163,13 +164,12 @@ void FileChooser::buildWidgets()
     auto* completer = new QCompleter(model, this);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     fileNameEdit->setCompleter(completer);
-    connect(fileNameEdit, &QLineEdit::textChanged, this, &FileChooser::updateAcceptButton);
     grid->addWidget(fileNameLabel, 2, 0);
     grid->addWidget(fileNameEdit, 2, 1);
 
     auto* buttonBox = new QDialogButtonBox(Qt::Vertical, this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
-    acceptButton = buttonBox->addButton(QDialogButtonBox::Open);
+    QPushButton* acceptButton = buttonBox->addButton(QDialogButtonBox::Open);
     acceptButton->setText(kind == Kind::Folder ? dialogText("&Choose") : dialogText("&Open"));
     acceptButton->setDefault(true);
     buttonBox->addButton(QDialogButtonBox::Cancel);
@@ -211,7 +211,6 @@ void FileChooser::setNameFilters(const QString& filter)
 {
     if (kind == Kind::Folder) {
         fileTypeCombo->addItem(dialogText("Directories"));
-        fileTypeCombo->setEnabled(false);
         return;
     }
     // "Label (pattern pattern)" as the toolkit reads it; a filter without brackets is its
@@ -256,7 +255,6 @@ bool FileChooser::go(const QString& folder, bool remember)
     for (int i = 0; i < sidebar->count(); ++i)
         if (sidebar->item(i)->data(PathData).toString() == target)
             sidebar->item(i)->setSelected(true);
-    updateAcceptButton();
     return true;
 }
 
@@ -348,12 +346,6 @@ void FileChooser::selectionChanged()
     // As in the toolkit's dialog: a folder picked in a file dialog is a way in, not a name.
     if (entry.isValid() && (kind == Kind::Folder || !model->isFolder(entry)) && !fileNameEdit->hasFocus())
         fileNameEdit->setText(entry.data().toString());
-    updateAcceptButton();
-}
-
-void FileChooser::updateAcceptButton()
-{
-    acceptButton->setEnabled(kind == Kind::Folder || !fileNameEdit->text().isEmpty() || selectedEntry().isValid());
 }
 
 QString FileChooser::typedPath(const QString& text) const

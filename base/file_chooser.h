@@ -13,7 +13,6 @@ class QComboBox;
 class QLineEdit;
 class QListView;
 class QListWidget;
-class QPushButton;
 class QStackedWidget;
 class QToolButton;
 class QTreeView;
@@ -51,7 +50,6 @@ private:
     void showFolderChain();
     void activate(const QModelIndex& index);
     void selectionChanged();
-    void updateAcceptButton();
     QAbstractItemView* currentView() const;
     QModelIndex selectedEntry() const;
     QString typedPath(const QString& text) const;
@@ -73,7 +71,6 @@ private:
     QTreeView* treeView = nullptr;
     QLineEdit* fileNameEdit = nullptr;
     QComboBox* fileTypeCombo = nullptr;
-    QPushButton* acceptButton = nullptr;
     QStringList backHistory;
     QStringList forwardHistory;
     QList<QStringList> filterPatterns; // one list per entry of fileTypeCombo
