@@ -141,6 +141,13 @@ void FileChooser::buildWidgets()
     }
     stack->setCurrentWidget(treeView);
     connect(listView->selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileChooser::selectionChanged);
+    // A renamed entry that is selected shows its new name in the name box, so that choosing
+    // it does not look for the old one.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        const QModelIndex entry = selectedEntry();
+        if (entry.isValid() && entry.row() >= from.row() && entry.row() <= to.row())
+            selectionChanged();
+    });
     connect(listModeButton, &QToolButton::clicked, this, [this] {
         stack->setCurrentWidget(listView);
         listModeButton->setChecked(true);
@@ -416,21 +423,28 @@ bool FileChooser::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || (watched != listView && watched != treeView))
         return QDialog::eventFilter(watched, event);
-    // Keys typed into a name being edited go to the editor, not here.
     const auto* key = static_cast<QKeyEvent*>(event);
     auto* view = static_cast<QAbstractItemView*>(watched);
+    // Keys typed into a name being edited reach the view too when the editor lets them pass.
+    const bool editing = !view->hasFocus();
     switch (key->key()) {
     case Qt::Key_Backspace:
+        if (editing)
+            return false;
         goUp();
         return true;
     case Qt::Key_Left:
-        if (key->modifiers() != Qt::AltModifier)
+        if (editing || key->modifiers() != Qt::AltModifier)
             return false;
         goBack();
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // Taken here: left to the dialog, Enter would open a folder and then choose it too.
+        // Enter that ends editing a name comes up from the editor: the view commits the name,
+        // and nothing else happens.
+        if (editing)
+            return true;
         if (view->currentIndex().isValid())
             activate(view->currentIndex());
         else

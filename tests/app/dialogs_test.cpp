@@ -5,10 +5,14 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
@@ -28,13 +32,21 @@ const QByteArray gbkPicture = "\xd5\xd5\xc6\xac.jpg";    // 照片.jpg in GBK
 const QByteArray gbkText = "\xcb\xb5\xc3\xf7.txt";       // 说明.txt in GBK
 const QByteArray utf8Folder = "\xe6\xb5\x8b\xe8\xaf\x95"; // 测试 in UTF-8: reads like the GBK one
 
-// Runs `drive` on the next file dialog once it is up. A dialog that `drive` left open is
-// cancelled, so that a failing test ends rather than waits.
+// Runs `drive` on the next file dialog once it is up. A warning of the dialog's own, or a
+// dialog that `drive` left open, fails the test and is closed, so that it ends rather than waits.
 void whenDialogOpens(std::function<void(FileChooser&)> drive)
 {
     QTimer::singleShot(0, [drive] {
         auto* dialog = qobject_cast<FileChooser*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
+        auto* warnings = new QTimer(dialog);
+        QObject::connect(warnings, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "the dialog warned: " << box->text().toStdString();
+                box->reject();
+            }
+        });
+        warnings->start(10);
         drive(*dialog);
         if (dialog->isVisible()) {
             ADD_FAILURE() << "the dialog is still open in " << dialog->folder().toStdString();
@@ -77,6 +89,14 @@ void click(FileChooser& dialog, const QModelIndex& entry, bool twice = false)
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
     }
+}
+
+// Chinese comes from an input method, as the user's typing does.
+void type(QWidget* box, const QString& text)
+{
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QApplication::sendEvent(box, &typed);
 }
 
 void clickAccept(FileChooser& dialog)
@@ -177,4 +197,47 @@ TEST_F(NamedEntries, TheFileDialogOpensAGbkFolderAndHandsBackAGbkPicture)
     EXPECT_EQ(files::nameToBytes(chosen), files::nameToBytes(picture));
     EXPECT_EQ(listed, QStringList{QStringLiteral("照片.jpg")}) << "the text file is filtered out";
     EXPECT_EQ(lookIn, displayName(folder));
+}
+
+TEST_F(NamedEntries, APathTypedAsItIsShownLeadsToTheRealFolder)
+{
+    ASSERT_TRUE(files::makeFolder(entry(gbkFolder)));
+    const QString typed[] = {
+        displayName(entry(gbkFolder)), // the whole path, as the look-in box shows it
+        QStringLiteral("测试"),        // a name in the folder shown
+    };
+    QtDialogs dialogs;
+    for (const QString& text : typed) {
+        SCOPED_TRACE(text.toStdString());
+        whenDialogOpens([&](FileChooser& dialog) {
+            dialog.setFolder(root.path());
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setFocus();
+            type(name, text);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        EXPECT_EQ(files::nameToBytes(dialogs.chooseFolder(nullptr, QStringLiteral("选择目标目录"))),
+                  files::nameToBytes(entry(gbkFolder)));
+    }
+}
+
+TEST_F(NamedEntries, ANewFolderIsMadeAndNamedInTheDialog)
+{
+    QtDialogs dialogs;
+    whenDialogOpens([&](FileChooser& dialog) {
+        dialog.setFolder(root.path());
+        QTest::mouseClick(dialog.findChild<QToolButton*>(QStringLiteral("newFolderButton")), Qt::LeftButton);
+        auto* editor = entries(dialog)->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << "the new folder's name is open for editing";
+        editor->selectAll();
+        type(editor, QStringLiteral("新相册"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The view commits an edit once the key press is through.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entryOf(dialog, entry("新相册")).isValid(); }));
+        click(dialog, entryOf(dialog, entry("新相册")));
+        clickAccept(dialog);
+    });
+    EXPECT_EQ(dialogs.chooseFolder(nullptr, QStringLiteral("选择目标目录")), entry("新相册"));
+    EXPECT_FALSE(files::pathExists(entry(QCoreApplication::translate("QFileDialog", "New Folder").toUtf8())))
+        << "renamed, not made twice";
 }
