@@ -15,9 +15,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
@@ -92,6 +94,8 @@ void FileChooser::buildWidgets()
     connect(forwardButton, &QToolButton::clicked, this, &FileChooser::goForward);
     connect(toParentButton, &QToolButton::clicked, this, &FileChooser::goUp);
     connect(newFolderButton, &QToolButton::clicked, this, &FileChooser::createFolder);
+    auto* hiddenShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+H")), this);
+    connect(hiddenShortcut, &QShortcut::activated, this, &FileChooser::toggleHidden);
 
     auto* top = new QHBoxLayout;
     top->addWidget(lookInCombo);
@@ -137,6 +141,8 @@ void FileChooser::buildWidgets()
         view->setEditTriggers(QAbstractItemView::EditKeyPressed);
         view->installEventFilter(this);
         connect(view, &QAbstractItemView::doubleClicked, this, &FileChooser::activate);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, view](const QPoint& at) { showContextMenu(view, at); });
         stack->addWidget(view);
     }
     stack->setCurrentWidget(treeView);
@@ -321,6 +327,29 @@ void FileChooser::createFolder()
     const QModelIndex made = model->find(name);
     currentView()->setCurrentIndex(made);
     currentView()->edit(made);
+}
+
+void FileChooser::showContextMenu(QAbstractItemView* view, const QPoint& at)
+{
+    // The toolkit's menu less "Delete": a dialog for choosing deletes nothing.
+    const QModelIndex entry = view->indexAt(at).siblingAtColumn(FolderModel::NameColumn);
+    QMenu menu(view);
+    QAction* rename = menu.addAction(dialogText("&Rename"));
+    rename->setEnabled(entry.isValid());
+    connect(rename, &QAction::triggered, view, [view, entry] { view->edit(entry); });
+    menu.addSeparator();
+    QAction* hidden = menu.addAction(dialogText("Show &hidden files"));
+    hidden->setCheckable(true);
+    hidden->setChecked(model->showsHidden());
+    connect(hidden, &QAction::triggered, this, &FileChooser::toggleHidden);
+    connect(menu.addAction(dialogText("&New Folder")), &QAction::triggered, this, &FileChooser::createFolder);
+    menu.exec(view->viewport()->mapToGlobal(at));
+}
+
+void FileChooser::toggleHidden()
+{
+    model->setShowHidden(!model->showsHidden());
+    model->refresh();
 }
 
 QAbstractItemView* FileChooser::currentView() const

@@ -47,6 +47,8 @@ private:
     void goForward();
     void goUp();
     void createFolder();
+    void showContextMenu(QAbstractItemView* view, const QPoint& at);
+    void toggleHidden();
     void showFolderChain();
     void activate(const QModelIndex& index);
     void selectionChanged();

@@ -30,6 +30,11 @@ void FolderModel::setFoldersOnly(bool only)
     foldersOnly = only;
 }
 
+void FolderModel::setShowHidden(bool show)
+{
+    showHidden = show;
+}
+
 void FolderModel::setNamePatterns(const QStringList& wildcards)
 {
     patterns.clear();
@@ -76,8 +81,9 @@ void FolderModel::list()
 {
     entries.clear();
     files::listFolder(folder_, [this](const QString& name) {
-        // Hidden entries stay out, as in the toolkit's dialogs; so do "." and "..".
-        if (name.startsWith(QLatin1Char('.')))
+        // Hidden entries stay out unless asked for, as in the toolkit's dialogs; "." and ".."
+        // always do.
+        if (name == QLatin1String(".") || name == QLatin1String("..") || (!showHidden && name.startsWith(QLatin1Char('.'))))
             return;
         files::EntryFacts facts;
         if (!files::entryFacts(joined(name), facts))

@@ -18,6 +18,9 @@ public:
 
     // Only folders are listed.
     void setFoldersOnly(bool only);
+    // Names beginning with "." are listed too.
+    void setShowHidden(bool show);
+    bool showsHidden() const { return showHidden; }
     // Files are listed when their shown name matches one of the wildcard patterns
     // ("*.jpg", "*.[jJ][pP][gG]"); no pattern lists every file.
     void setNamePatterns(const QStringList& patterns);
@@ -61,6 +64,7 @@ private:
     QString folder_;
     QList<Entry> entries;
     bool foldersOnly = false;
+    bool showHidden = false;
     QList<QRegularExpression> patterns;
     int sortColumn = NameColumn;
     Qt::SortOrder sortOrder = Qt::AscendingOrder;
