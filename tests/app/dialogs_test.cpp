@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "app/frame.h"
 #include "base/dialogs.h"
 #include "base/file_chooser.h"
 #include "base/files.h"
@@ -135,6 +137,27 @@ TEST(QtDialogsTest, TheFolderDialogOpensWhereTheLastChoiceWas)
     chooseCurrent(second.path());
     EXPECT_EQ(dialogs.chooseFolder(nullptr, QStringLiteral("选择目标目录")), second.path());
     EXPECT_EQ(openedIn, first.path());
+}
+
+TEST(QtDialogsTest, TheDialogsSpeakInTheToolkitsChineseTexts)
+{
+    configureProcess(); // loads the toolkit's translations, as start-up does
+    FileChooser open(nullptr, FileChooser::Kind::OpenFile, QString(), QDir::homePath());
+    FileChooser folder(nullptr, FileChooser::Kind::Folder, QStringLiteral("选择目标目录"), QDir::homePath());
+    auto text = [](FileChooser& dialog, const char* label) {
+        return dialog.findChild<QLabel*>(QLatin1String(label))->text();
+    };
+    auto button = [](FileChooser& dialog, QDialogButtonBox::StandardButton which) {
+        return dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(which)->text();
+    };
+    EXPECT_EQ(open.windowTitle(), QStringLiteral("打开"));
+    EXPECT_EQ(text(open, "lookInLabel"), QStringLiteral("查找范围："));
+    EXPECT_EQ(text(open, "fileNameLabel"), QStringLiteral("文件名称(&N)："));
+    EXPECT_EQ(button(open, QDialogButtonBox::Open), QStringLiteral("打开(&O)"));
+    EXPECT_EQ(button(open, QDialogButtonBox::Cancel), QStringLiteral("取消"));
+    EXPECT_EQ(folder.windowTitle(), QStringLiteral("选择目标目录"));
+    EXPECT_EQ(text(folder, "fileNameLabel"), QStringLiteral("目录："));
+    EXPECT_EQ(button(folder, QDialogButtonBox::Open), QStringLiteral("选择(&C)"));
 }
 
 TEST_F(NamedEntries, TheFolderDialogListsEveryFolderReadablyAndHandsBackItsBytes)
