@@ -1,33 +1,34 @@
 #include "base/dialogs.h"
 
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
 
+#include "base/file_chooser.h"
+
 QString QtDialogs::chooseFolder(QWidget* parent, const QString& title)
 {
-    const QString start = lastFolder.isEmpty() ? QDir::homePath() : lastFolder;
-    QFileDialog dialog(parent, title, start);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    FileChooser dialog(parent, FileChooser::Kind::Folder, title, startFolder());
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
         return {};
-    QString chosen = dialog.selectedFiles().constFirst();
-    while (chosen.size() > 1 && chosen.endsWith(QLatin1Char('/')))
-        chosen.chop(1);
-    lastFolder = chosen;
-    return chosen;
+    lastFolder = dialog.chosen();
+    return lastFolder;
 }
 
 QString QtDialogs::chooseOpenFile(QWidget* parent, const QString& filter)
 {
-    const QString start = lastFolder.isEmpty() ? QDir::homePath() : lastFolder;
-    const QString chosen = QFileDialog::getOpenFileName(parent, QString(), start, filter);
-    if (!chosen.isEmpty())
-        lastFolder = QFileInfo(chosen).absolutePath();
+    FileChooser dialog(parent, FileChooser::Kind::OpenFile, QString(), startFolder(), filter);
+    if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
+        return {};
+    const QString& chosen = dialog.chosen();
+    const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
+    lastFolder = slash <= 0 ? QStringLiteral("/") : chosen.left(slash);
     return chosen;
+}
+
+QString QtDialogs::startFolder() const
+{
+    return lastFolder.isEmpty() ? QDir::homePath() : lastFolder;
 }
 
 void QtDialogs::message(QWidget* parent, const QString& text)

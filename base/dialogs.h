@@ -11,6 +11,8 @@ class QWidget;
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
+    // Paths come back in the file layer's form: a name that is not UTF-8 keeps its real
+    // bytes as U+DC80..U+DCFF escapes.
     // A folder's path without a trailing separator ("/" keeps its own); empty on cancel.
     virtual QString chooseFolder(QWidget* parent, const QString& title) = 0;
     // One existing file matching `filter` (e.g. "*.jpg *.bmp"); empty on cancel.
@@ -22,8 +24,9 @@ public:
     virtual QAction* popUpMenu(QMenu* menu, const QPoint& screenPos) = 0;
 };
 
-// The real dialogs, on QFileDialog, QMessageBox and QMenu. The file dialogs open where
-// the user last chose something, or in the home folder at first.
+// The real dialogs: the program's own file dialog (base/file_chooser.h, which lists every
+// name, UTF-8 or not), QMessageBox and QMenu. The file dialogs open where the user last
+// chose something, or in the home folder at first.
 class QtDialogs : public Dialogs {
 public:
     QString chooseFolder(QWidget* parent, const QString& title) override;
@@ -32,5 +35,7 @@ public:
     QAction* popUpMenu(QMenu* menu, const QPoint& screenPos) override;
 
 private:
+    QString startFolder() const;
+
     QString lastFolder;
 };

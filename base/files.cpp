@@ -239,6 +239,18 @@ bool writableByUser(const QString& path)
     return !bytes.isEmpty() && !isDenied(bytes) && ::access(bytes.constData(), W_OK) == 0;
 }
 
+bool entryFacts(const QString& path, EntryFacts& facts)
+{
+    const QByteArray bytes = nameToBytes(path);
+    struct stat st;
+    if (bytes.isEmpty() || isDenied(bytes) || ::stat(bytes.constData(), &st) != 0)
+        return false;
+    facts.isFolder = S_ISDIR(st.st_mode);
+    facts.size = st.st_size;
+    facts.modifiedMs = qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+    return true;
+}
+
 // ---- reading -------------------------------------------------------------------------------
 
 namespace {
@@ -511,6 +523,22 @@ bool removeFile(const QString& path)
 {
     const QByteArray name = nameToBytes(path);
     return !name.isEmpty() && !isDenied(name) && ::unlink(name.constData()) == 0;
+}
+
+bool makeFolder(const QString& path)
+{
+    const QByteArray name = nameToBytes(path);
+    return !name.isEmpty() && !isDenied(name) && ::mkdir(name.constData(), 0777) == 0;
+}
+
+bool renameEntry(const QString& from, const QString& to)
+{
+    const QByteArray a = nameToBytes(from);
+    const QByteArray b = nameToBytes(to);
+    struct stat st;
+    // rename() would replace an existing file silently; a name the user typed must not.
+    return !a.isEmpty() && !b.isEmpty() && !isDenied(a) && !isDenied(b) && ::lstat(b.constData(), &st) != 0
+        && errno == ENOENT && ::rename(a.constData(), b.constData()) == 0;
 }
 
 } // namespace files

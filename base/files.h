@@ -31,12 +31,12 @@ int attributes(const QString& path);
 // opened; then `visit` is never called.
 bool listFolder(const QString& folder, const std::function<void(const QString& name)>& visit);
 
-// A path as a dialog of the toolkit hands it back. The toolkit reads every name as UTF-8
-// and replaces what is not, so a folder whose name is GBK bytes comes back lossy and names
-// nothing. Each part that names nothing is matched against its folder's entries as the
-// toolkit would show them (or as the program shows them, see displayName), and the one
-// entry that matches gives its real bytes back. The
-// path unchanged when it exists or no part can be matched unambiguously.
+// A path typed as a person reads it, or as a dialog of the toolkit hands it back. The toolkit
+// reads every name as UTF-8 and replaces what is not, and the program shows such names as
+// GB18030, so a folder whose name is GBK bytes comes back lossy and names nothing. Each part
+// that names nothing is matched against its folder's entries as the toolkit would show them
+// (or as the program shows them, see displayName), and the one entry that matches gives its
+// real bytes back. The path unchanged when it exists or no part can be matched unambiguously.
 QString recoverChosenPath(const QString& shown);
 
 // True when both names lead to the same existing file (the same inode on the same device).
@@ -77,6 +77,23 @@ bool pathExists(const QString& path);
 // True when the user running the program may write into the file or folder (a denied path
 // of the test seam never).
 bool writableByUser(const QString& path);
+
+// What a folder listing shows of one entry, links followed.
+struct EntryFacts {
+    bool isFolder = false;
+    qint64 size = 0;
+    qint64 modifiedMs = 0; // last change, milliseconds since the epoch
+};
+
+// False when the entry cannot be examined (missing, a dangling link, denied).
+bool entryFacts(const QString& path, EntryFacts& facts);
+
+// Creates one folder (mode 0777 less the umask); false when it exists or cannot be made.
+bool makeFolder(const QString& path);
+
+// Renames a file or folder within its file system; false when `to` exists already or the
+// rename fails.
+bool renameEntry(const QString& from, const QString& to);
 
 // Reads a regular file whole into `out` (replacing its contents) when it holds at most
 // `cap` bytes. False for anything else: missing, unreadable, not a regular file (a FIFO is

@@ -54,7 +54,7 @@ void addCropItemFromFolder(CropPage& page, const QString& folder, const QString&
 
 void chooseCropFolder(CropPage& page)
 {
-    const QString folder = files::recoverChosenPath(page.dialogs.chooseFolder(&page.window, QStringLiteral("选择目标目录")));
+    const QString folder = page.dialogs.chooseFolder(&page.window, QStringLiteral("选择目标目录"));
     page.list().removeAll(); // a cancelled choice empties the list too
     if (folder.isEmpty())
         return;
@@ -68,7 +68,7 @@ void chooseCropFolder(CropPage& page)
 
 void chooseSingleCropFile(CropPage& page)
 {
-    const QString path = files::recoverChosenPath(page.dialogs.chooseOpenFile(&page.window, singleFileFilter()));
+    const QString path = page.dialogs.chooseOpenFile(&page.window, singleFileFilter());
     if (path.isEmpty())
         return;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));

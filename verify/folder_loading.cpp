@@ -4,7 +4,6 @@
 
 #include "app/globals.h"
 #include "base/dialogs.h"
-#include "base/files.h"
 #include "base/folder_walk.h"
 #include "base/text_bytes.h"
 #include "verify/verification_grid.h"
@@ -55,8 +54,8 @@ void addVerificationRow(VerificationPage& page, const QString& folder, const QSt
 
 void chooseVerificationFolder(VerificationPage& page)
 {
-    // The dialog reads a folder name that is not UTF-8 lossily: it is mapped back to the real one.
-    gChosenFolder = files::recoverChosenPath(page.dialogs.chooseFolder(&page.window, QStringLiteral("选择文件或文件夹")));
+    // The dialog hands back a name that is not UTF-8 with its real bytes.
+    gChosenFolder = page.dialogs.chooseFolder(&page.window, QStringLiteral("选择文件或文件夹"));
     if (gChosenFolder.isEmpty()) {
         page.showMessage(QStringLiteral("请选择文件夹路径"));
         return;

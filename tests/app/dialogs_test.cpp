@@ -1,26 +1,120 @@
-// The real folder dialog opens where the user last chose a folder, in the home folder at first.
+// The real file dialogs, driven through their widgets: they open where the user last chose
+// something, list names that are not UTF-8 as the grid shows them, and hand back the chosen
+// entry with its real bytes.
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
-#include <QFileDialog>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <functional>
 #include <gtest/gtest.h>
 
+#include "app/frame.h"
 #include "base/dialogs.h"
+#include "base/file_chooser.h"
+#include "base/files.h"
+#include "base/folder_model.h"
+#include "base/text_bytes.h"
+#include "crop/crop_list_loading.h"
+#include "qt_print.h"
+#include "scratch_folder.h"
 
 namespace {
-// Answers the next folder dialog with `choice`, noting where it opened.
-void answerNextFolderDialog(const QString& choice, QString& openedIn)
+const QByteArray gbkFolder = "\xb2\xe2\xca\xd4";         // 测试 in GBK
+const QByteArray gbkPicture = "\xd5\xd5\xc6\xac.jpg";    // 照片.jpg in GBK
+const QByteArray gbkText = "\xcb\xb5\xc3\xf7.txt";       // 说明.txt in GBK
+const QByteArray utf8Folder = "\xe6\xb5\x8b\xe8\xaf\x95"; // 测试 in UTF-8: reads like the GBK one
+
+// Runs `drive` on the next file dialog once it is up. A warning of the dialog's own, or a
+// dialog that `drive` left open, fails the test and is closed, so that it ends rather than waits.
+void whenDialogOpens(std::function<void(FileChooser&)> drive)
 {
-    QTimer::singleShot(0, [choice, &openedIn] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    QTimer::singleShot(0, [drive] {
+        auto* dialog = qobject_cast<FileChooser*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        openedIn = dialog->directory().absolutePath();
-        dialog->setDirectory(choice);
-        dialog->selectFile(choice);
-        QMetaObject::invokeMethod(dialog, "accept");
+        auto* warnings = new QTimer(dialog);
+        QObject::connect(warnings, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "the dialog warned: " << box->text().toStdString();
+                box->reject();
+            }
+        });
+        warnings->start(10);
+        drive(*dialog);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog is still open in " << dialog->folder().toStdString();
+            dialog->reject();
+        }
     });
 }
+
+QTreeView* entries(FileChooser& dialog)
+{
+    return dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+}
+
+// The entry whose real path is `path`, as the dialog lists it.
+QModelIndex entryOf(FileChooser& dialog, const QString& path)
+{
+    QAbstractItemModel* model = entries(dialog)->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        if (model->index(row, 0).data(FolderModel::PathRole).toString() == path)
+            return model->index(row, 0);
+    return {};
+}
+
+QStringList shownNames(FileChooser& dialog)
+{
+    QStringList shown;
+    QAbstractItemModel* model = entries(dialog)->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        shown << model->index(row, 0).data().toString();
+    return shown;
+}
+
+void click(FileChooser& dialog, const QModelIndex& entry, bool twice = false)
+{
+    QTreeView* view = entries(dialog);
+    const QPoint at = view->visualRect(entry).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    if (twice) {
+        // As a window system sends it: the second press comes as the double click.
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
+    }
+}
+
+// Chinese comes from an input method, as the user's typing does.
+void type(QWidget* box, const QString& text)
+{
+    QInputMethodEvent typed;
+    typed.setCommitString(text);
+    QApplication::sendEvent(box, &typed);
+}
+
+void clickAccept(FileChooser& dialog)
+{
+    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+}
+
+// A scratch folder whose entries the file layer removes: QTemporaryDir cannot name them.
+class NamedEntries : public ::testing::Test {
+protected:
+    void TearDown() override { emptyFolder(root.path()); }
+    QString entry(const QByteArray& bytes) const { return files::nameFromBytes(files::nameToBytes(root.path()) + '/' + bytes); }
+
+    QTemporaryDir root;
+};
 } // namespace
 
 TEST(QtDialogsTest, TheFolderDialogOpensWhereTheLastChoiceWas)
@@ -29,11 +123,144 @@ TEST(QtDialogsTest, TheFolderDialogOpensWhereTheLastChoiceWas)
     QTemporaryDir second;
     QtDialogs dialogs;
     QString openedIn;
-    answerNextFolderDialog(first.path(), openedIn);
+    auto chooseCurrent = [&openedIn](const QString& choice) {
+        whenDialogOpens([choice, &openedIn](FileChooser& dialog) {
+            openedIn = dialog.folder();
+            dialog.setFolder(choice);
+            clickAccept(dialog); // nothing selected: the folder shown is the choice
+        });
+    };
+    chooseCurrent(first.path());
     EXPECT_EQ(dialogs.chooseFolder(nullptr, QStringLiteral("选择文件或文件夹")), first.path());
     EXPECT_EQ(openedIn, QDir::homePath());
 
-    answerNextFolderDialog(second.path(), openedIn);
+    chooseCurrent(second.path());
     EXPECT_EQ(dialogs.chooseFolder(nullptr, QStringLiteral("选择目标目录")), second.path());
     EXPECT_EQ(openedIn, first.path());
+}
+
+TEST(QtDialogsTest, TheDialogsSpeakInTheToolkitsChineseTexts)
+{
+    configureProcess(); // loads the toolkit's translations, as start-up does
+    FileChooser open(nullptr, FileChooser::Kind::OpenFile, QString(), QDir::homePath());
+    FileChooser folder(nullptr, FileChooser::Kind::Folder, QStringLiteral("选择目标目录"), QDir::homePath());
+    auto text = [](FileChooser& dialog, const char* label) {
+        return dialog.findChild<QLabel*>(QLatin1String(label))->text();
+    };
+    auto button = [](FileChooser& dialog, QDialogButtonBox::StandardButton which) {
+        return dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(which)->text();
+    };
+    EXPECT_EQ(open.windowTitle(), QStringLiteral("打开"));
+    EXPECT_EQ(text(open, "lookInLabel"), QStringLiteral("查找范围："));
+    EXPECT_EQ(text(open, "fileNameLabel"), QStringLiteral("文件名称(&N)："));
+    EXPECT_EQ(button(open, QDialogButtonBox::Open), QStringLiteral("打开(&O)"));
+    EXPECT_EQ(button(open, QDialogButtonBox::Cancel), QStringLiteral("取消"));
+    EXPECT_EQ(folder.windowTitle(), QStringLiteral("选择目标目录"));
+    EXPECT_EQ(text(folder, "fileNameLabel"), QStringLiteral("目录："));
+    EXPECT_EQ(button(folder, QDialogButtonBox::Open), QStringLiteral("选择(&C)"));
+}
+
+TEST_F(NamedEntries, TheFolderDialogListsEveryFolderReadablyAndHandsBackItsBytes)
+{
+    struct Case {
+        QByteArray bytes;
+        QString shown;
+    };
+    const Case cases[] = {
+        {gbkFolder, QStringLiteral("测试")},
+        {utf8Folder, QStringLiteral("测试")}, // two folders read alike: the one clicked is chosen
+        {"plain", QStringLiteral("plain")},
+        {"\xff\xfe", QString::fromUtf8("\xef\xbf\xbd\xef\xbf\xbd")}, // neither UTF-8 nor GB18030
+    };
+    for (const Case& c : cases)
+        ASSERT_TRUE(files::makeFolder(entry(c.bytes)));
+    ASSERT_TRUE(files::writeWhole(entry(gbkPicture), "x")); // a file: no entry of a folder dialog
+
+    QtDialogs dialogs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes.toHex().constData());
+        QString shown;
+        QStringList listed;
+        whenDialogOpens([&](FileChooser& dialog) {
+            dialog.setFolder(root.path());
+            listed = shownNames(dialog);
+            const QModelIndex folder = entryOf(dialog, entry(c.bytes));
+            shown = folder.data().toString();
+            click(dialog, folder);
+            clickAccept(dialog);
+        });
+        const QString chosen = dialogs.chooseFolder(nullptr, QStringLiteral("选择目标目录"));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(files::nameToBytes(chosen), files::nameToBytes(entry(c.bytes)));
+        EXPECT_EQ(listed.size(), std::size(cases)) << listed.join(u'|').toStdString();
+    }
+}
+
+TEST_F(NamedEntries, TheFileDialogOpensAGbkFolderAndHandsBackAGbkPicture)
+{
+    const QString folder = entry(gbkFolder);
+    ASSERT_TRUE(files::makeFolder(folder));
+    const QString picture = files::nameFromBytes(files::nameToBytes(folder) + '/' + gbkPicture);
+    ASSERT_TRUE(files::writeWhole(picture, "x"));
+    ASSERT_TRUE(files::writeWhole(files::nameFromBytes(files::nameToBytes(folder) + '/' + gbkText), "x"));
+
+    QtDialogs dialogs;
+    QStringList listed;
+    QString lookIn;
+    whenDialogOpens([&](FileChooser& dialog) {
+        dialog.setFolder(root.path());
+        click(dialog, entryOf(dialog, folder), true); // into the folder
+        EXPECT_EQ(dialog.folder(), folder);
+        listed = shownNames(dialog);
+        lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"))->currentText();
+        click(dialog, entryOf(dialog, picture));
+        clickAccept(dialog);
+    });
+    const QString chosen = dialogs.chooseOpenFile(nullptr, singleFileFilter());
+    EXPECT_EQ(files::nameToBytes(chosen), files::nameToBytes(picture));
+    EXPECT_EQ(listed, QStringList{QStringLiteral("照片.jpg")}) << "the text file is filtered out";
+    EXPECT_EQ(lookIn, displayName(folder));
+}
+
+TEST_F(NamedEntries, APathTypedAsItIsShownLeadsToTheRealFolder)
+{
+    ASSERT_TRUE(files::makeFolder(entry(gbkFolder)));
+    const QString typed[] = {
+        displayName(entry(gbkFolder)), // the whole path, as the look-in box shows it
+        QStringLiteral("测试"),        // a name in the folder shown
+    };
+    QtDialogs dialogs;
+    for (const QString& text : typed) {
+        SCOPED_TRACE(text.toStdString());
+        whenDialogOpens([&](FileChooser& dialog) {
+            dialog.setFolder(root.path());
+            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setFocus();
+            type(name, text);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        EXPECT_EQ(files::nameToBytes(dialogs.chooseFolder(nullptr, QStringLiteral("选择目标目录"))),
+                  files::nameToBytes(entry(gbkFolder)));
+    }
+}
+
+TEST_F(NamedEntries, ANewFolderIsMadeAndNamedInTheDialog)
+{
+    QtDialogs dialogs;
+    whenDialogOpens([&](FileChooser& dialog) {
+        dialog.setFolder(root.path());
+        QTest::mouseClick(dialog.findChild<QToolButton*>(QStringLiteral("newFolderButton")), Qt::LeftButton);
+        auto* editor = entries(dialog)->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr) << "the new folder's name is open for editing";
+        editor->selectAll();
+        type(editor, QStringLiteral("新相册"));
+        QTest::keyClick(editor, Qt::Key_Return);
+        // The view commits an edit once the key press is through.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return entryOf(dialog, entry("新相册")).isValid(); }));
+        click(dialog, entryOf(dialog, entry("新相册")));
+        clickAccept(dialog);
+    });
+    EXPECT_EQ(dialogs.chooseFolder(nullptr, QStringLiteral("选择目标目录")), entry("新相册"));
+    EXPECT_FALSE(files::pathExists(entry(QCoreApplication::translate("QFileDialog", "New Folder").toUtf8())))
+        << "renamed, not made twice";
 }

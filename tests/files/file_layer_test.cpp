@@ -1,4 +1,5 @@
-// The file layer: lossless names, regular files only, capped reads, attributes, fault seam.
+// The file layer: lossless names, regular files only, capped reads, attributes, folders and
+// renames, fault seam.
 #include "base/files.h"
 #include "base/text_bytes.h"
 #include "scratch_folder.h"
@@ -308,4 +309,26 @@ TEST_F(FileLayer, APathTheToolkitReadLossilyIsMappedBackToTheRealFolder)
     // Two entries that read alike cannot be told apart: the path is left as it was.
     ASSERT_EQ(::mkdir(raw("\xb2\xe2\xca\xd5").constData(), 0755), 0);
     EXPECT_EQ(files::recoverChosenPath(lossy), lossy);
+}
+
+TEST_F(FileLayer, foldersAreMadeAndEntriesRenamedUnderTheirRealBytesWithoutReplacingAnything)
+{
+    const QString gbk = files::nameFromBytes(raw("\xb2\xe2\xca\xd4")); // GBK 测试
+    ASSERT_TRUE(files::makeFolder(gbk));
+    EXPECT_FALSE(files::makeFolder(gbk)) << "made once only";
+    files::EntryFacts facts;
+    ASSERT_TRUE(files::entryFacts(gbk, facts));
+    EXPECT_TRUE(facts.isFolder);
+
+    ASSERT_TRUE(files::writeWhole(path("a.jpg"), "abc"));
+    ASSERT_TRUE(files::writeWhole(path("b.jpg"), "b"));
+    EXPECT_FALSE(files::renameEntry(path("a.jpg"), path("b.jpg"))) << "an existing name is never replaced";
+    ASSERT_TRUE(files::renameEntry(path("a.jpg"), gbk + "/a.jpg"));
+    ASSERT_TRUE(files::entryFacts(gbk + "/a.jpg", facts));
+    EXPECT_FALSE(facts.isFolder);
+    EXPECT_EQ(facts.size, 3);
+    EXPECT_FALSE(files::entryFacts(path("a.jpg"), facts));
+
+    files::faults::deny(gbk);
+    EXPECT_FALSE(files::entryFacts(gbk, facts));
 }

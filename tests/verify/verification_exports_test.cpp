@@ -161,8 +161,8 @@ TEST_F(VerificationExportsTest, AGbkFolderChosenThroughTheDialogIsListedReadably
     ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
     const QByteArray name("\xb3\xac\xb4\xf3\xcd\xbc.png"); // GBK 超大图.png
     ASSERT_TRUE(files::writeWhole(files::nameFromBytes(folder + "/" + name), "not a picture"));
-    // The folder dialog reads the name as UTF-8 with replacement characters.
-    choose(QString::fromUtf8(folder));
+    // The folder dialog hands the name back with its real bytes.
+    choose(files::nameFromBytes(folder));
     VerificationGrid* grid = window->grid();
     ASSERT_EQ(grid->rowCount(), 2);
     EXPECT_EQ(files::nameToBytes(grid->cellText(1, 1)), folder + "/" + name);

@@ -1,5 +1,6 @@
-// Pictures of the real window for the README: each page after a real run, grabbed under the
-// offscreen platform. Usage: batchpic_screenshots OUTPUT_FOLDER
+// Pictures of the real window for the README: each page after a real run, and the file
+// dialog over GBK-named files, grabbed under the offscreen platform.
+// Usage: batchpic_screenshots OUTPUT_FOLDER
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -9,13 +10,16 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTemporaryDir>
+#include <unistd.h>
 
 #include "app/frame.h"
 #include "app/globals.h"
 #include "app/main_window.h"
 #include "app/tab_control.h"
 #include "base/dialogs.h"
+#include "base/file_chooser.h"
 #include "base/files.h"
+#include "crop/crop_list_loading.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_list_view.h"
 #include "crop/crop_page.h"
@@ -45,6 +49,34 @@ QByteArray jpeg(int width, int height, QColor colour)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG", 85);
     return bytes;
+}
+
+// The file dialog over a folder unpacked from a Chinese Windows archive: every name GBK
+// bytes, listed as the grid shows them.
+bool grabFileDialog(const QString& picture)
+{
+    QTemporaryDir archive;
+    const QByteArray base = files::nameToBytes(archive.path());
+    const QList<QByteArray> folders{base + "/\xd5\xd5\xc6\xac", base + "/\xb2\xe2\xca\xd4"}; // 照片, 测试
+    const QList<QByteArray> photos{base + "/\xd6\xa4\xbc\xfe\xd5\xd5_\xcd\xf5\xce\xe5.jpg", // 证件照_王五.jpg
+                                   base + "/\xba\xcf\xd3\xb0.jpg"};                          // 合影.jpg
+    for (const QByteArray& folder : folders)
+        files::makeFolder(files::nameFromBytes(folder));
+    for (const QByteArray& photo : photos)
+        files::writeWhole(files::nameFromBytes(photo), jpeg(358, 441, QColor(70, 130, 180)));
+    bool saved = false;
+    {
+        FileChooser dialog(nullptr, FileChooser::Kind::OpenFile, QString(), archive.path(), singleFileFilter());
+        dialog.show();
+        QApplication::processEvents();
+        saved = dialog.grab().save(picture);
+    }
+    // QTemporaryDir cannot name these entries to remove them.
+    for (const QByteArray& photo : photos)
+        files::removeFile(files::nameFromBytes(photo));
+    for (const QByteArray& folder : folders)
+        ::rmdir(folder.constData());
+    return saved;
 }
 } // namespace
 
@@ -92,6 +124,8 @@ int main(int argc, char** argv)
         window->control<QPushButton>(QStringLiteral("按钮_批量修改分辨率"))->click();
         QApplication::processEvents();
         if (!window->grab().save(out + QStringLiteral("/crop-page.png")))
+            result = 1;
+        if (!grabFileDialog(out + QStringLiteral("/file-dialog.png")))
             result = 1;
         onMainWindowDestroying(*window);
     }
