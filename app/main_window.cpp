@@ -249,6 +249,31 @@ void MainWindow::build()
         controls.insert(widget->objectName(), widget);
     }
     verificationGrid = control<VerificationGrid>(QStringLiteral("高级表格1"));
+    fitLabelsBesideTheirBoxes();
+}
+
+// The form's labels were measured in a narrower font, and an edit box starts inside some of
+// them, hiding the half of a full-width "：". A label whose text does not fit before the box
+// beside it ends where the box starts and takes the room it needs to its left.
+void MainWindow::fitLabelsBesideTheirBoxes()
+{
+    for (QLabel* label : findChildren<QLabel*>()) {
+        if (!label->text().endsWith(QStringLiteral("："))) // only the form's own captions
+            continue;
+        const QRect room = label->geometry();
+        for (QLineEdit* box : label->parentWidget()->findChildren<QLineEdit*>(Qt::FindDirectChildrenOnly)) {
+            const QRect at = box->geometry();
+            if (at.left() <= room.left() || at.left() > room.right() || at.bottom() < room.top() || at.top() > room.bottom())
+                continue;
+            const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 1;
+            if (at.left() - room.left() >= needed)
+                break;
+            const int left = std::max(0, at.left() - needed);
+            label->setGeometry(left, room.top(), at.left() - left, room.height());
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            break;
+        }
+    }
 }
 
 void MainWindow::buildMenus()

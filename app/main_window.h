@@ -68,6 +68,7 @@ protected:
 private:
     void build();
     void buildMenus();
+    void fitLabelsBesideTheirBoxes();
 
     std::unique_ptr<Dialogs> dialogSeam;
     QHash<QString, QWidget*> controls;

@@ -153,16 +153,14 @@ bool BatchOutputs::replacesListed(const QString& output)
     return ids_.holds(output);
 }
 
-BatchItemOutcome BatchOutputs::commit(files::SaveFile& file, const QString& folder, const QString& name)
+bool BatchOutputs::claim(const QString& folder, const QString& name)
 {
     const QByteArray key = outputKey(folder, name);
     std::lock_guard guard(lock_);
-    if (written_.contains(key))
-        return BatchItemOutcome::NameTaken;
-    if (!file.commit())
-        return BatchItemOutcome::WriteFailed;
-    written_.insert(key);
-    return BatchItemOutcome::Written;
+    if (claimed_.contains(key))
+        return false;
+    claimed_.insert(key);
+    return true;
 }
 
 BatchItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelHook cancelled)
@@ -204,5 +202,5 @@ BatchItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelH
         return {BatchItemOutcome::Cancelled, output};
     if (!written)
         return {BatchItemOutcome::WriteFailed, output};
-    return {outputs.commit(file, item.folder, item.name), output};
+    return {file.commit() ? BatchItemOutcome::Written : BatchItemOutcome::WriteFailed, output};
 }

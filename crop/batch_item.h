@@ -28,7 +28,7 @@ enum class BatchItemOutcome {
     NoPicture,        // the file is no picture, could not be read, or never fits the budget
     TooLarge,         // the target size is not accepted
     ReplacesPicture,  // the output is, or leads to, a listed picture
-    NameTaken,        // an earlier item of the run already wrote this output
+    NameTaken,        // an earlier item of the run has this output
     WriteFailed,      // the output could not be written; whatever was there is untouched
     Cancelled,        // the window is closing
 };
@@ -57,16 +57,17 @@ public:
     void addListed(const QString& path);
     // True when `output` is, or leads to, a listed picture.
     bool replacesListed(const QString& output);
-    // Puts the finished file in place unless an item of this run already wrote that output
-    // (the same folder however written, the same name): NameTaken, WriteFailed or Written.
-    BatchItemOutcome commit(files::SaveFile& file, const QString& folder, const QString& name);
+    // Claims the output of an item for this run, in the order the items are handed over:
+    // false when an earlier item of the run has it already (the same folder however
+    // written, the same name), and then the item must not write.
+    bool claim(const QString& folder, const QString& name);
 
 private:
     std::mutex lock_;
     QStringList listed_;
     bool idsRead_ = false;
     files::FileIdSet ids_;
-    QSet<QByteArray> written_;
+    QSet<QByteArray> claimed_;
 };
 
 BatchItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelHook cancelled = windowClosing);

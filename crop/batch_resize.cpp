@@ -61,6 +61,30 @@ QString inProgressMark()
     return QStringLiteral("正在执行");
 }
 
+// The item's mark and log lines once its task is over, on the item it was handed over for
+// (found by its serial, wherever deletions moved it). GUI thread.
+void recordItem(std::uint64_t generation, quint64 serial, int position, const QString& name,
+                const BatchItemResult& result)
+{
+    CropPage* page = runPage.data();
+    if (!page || generation != runGeneration)
+        return;
+    const bool written = result.outcome == BatchItemOutcome::Written;
+    const int at = page->listModel->positionOf(serial, position);
+    if (at != -1)
+        page->list().setText(at, cropcol::Mark, written ? successMark() : failureMark());
+    if (written) {
+        QString piece;
+        firstDotPiece(name, piece);
+        page->appendLog(currentStamp() + QStringLiteral(" 裁剪：") + piece);
+        page->appendLog(currentStamp() + QStringLiteral(" 保存图片：") + result.output);
+    } else {
+        page->appendLog(currentStamp() + QStringLiteral(" 修改失败：") + name);
+    }
+    if (runProgress)
+        runProgress->advance();
+}
+
 // Hands one item to the pool with the size and folder the boxes hold now, so a change during
 // a run applies to the items handed over afterwards; false when the pool refused it (the
 // item stays pending).
@@ -69,10 +93,19 @@ bool handOver(CropPage& page, int position)
     const CropList list = page.list();
     const QString path = list.text(position, cropcol::Path);
     const QString name = list.text(position, cropcol::Name);
+    const QString folder = files::recoverChosenPath(page.resizeFolderBox->text());
+    // Of two items of one name, the first handed over writes the output and the other fails
+    // at once instead of replacing it.
+    if (!currentOutputs()->claim(folder, name)) {
+        page.appendLog(currentStamp() + QStringLiteral(" 正在执行：") + name);
+        recordItem(runGeneration, page.listModel->serialAt(position), position, name,
+                   {BatchItemOutcome::NameTaken, batchOutputPath(folder, name)});
+        return true;
+    }
     const std::int32_t number = parcel::open();
     parcel::writeText(number, path);
     parcel::writeText(number, name);
-    parcel::writeText(number, files::recoverChosenPath(page.resizeFolderBox->text()));
+    parcel::writeText(number, folder);
     parcel::writeText(number, QString::number(readInteger(page.widthBox->text())));
     parcel::writeText(number, QString::number(readInteger(page.heightBox->text())));
     parcel::writeText(number, QString::number(page.listModel->serialAt(position)));
@@ -99,29 +132,6 @@ int feedIdleWorkers(CropPage& page)
     return pending;
 }
 
-// The item's mark and log lines once its task is over, on the item it was handed over for
-// (found by its serial, wherever deletions moved it). GUI thread.
-void recordItem(std::uint64_t generation, quint64 serial, int position, const QString& name,
-                const BatchItemResult& result)
-{
-    CropPage* page = runPage.data();
-    if (!page || generation != runGeneration)
-        return;
-    const bool written = result.outcome == BatchItemOutcome::Written;
-    const int at = page->listModel->positionOf(serial, position);
-    if (at != -1)
-        page->list().setText(at, cropcol::Mark, written ? successMark() : failureMark());
-    if (written) {
-        QString piece;
-        firstDotPiece(name, piece);
-        page->appendLog(currentStamp() + QStringLiteral(" 裁剪：") + piece);
-        page->appendLog(currentStamp() + QStringLiteral(" 保存图片：") + result.output);
-    } else {
-        page->appendLog(currentStamp() + QStringLiteral(" 修改失败：") + name);
-    }
-    if (runProgress)
-        runProgress->advance();
-}
 } // namespace
 
 int countPendingItems(const CropPage& page)

@@ -1,4 +1,5 @@
 #include "crop/crop_list_loading.h"
+#include "crop/crop_list_view.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -99,6 +100,10 @@ void deleteSelectedCropItem(CropPage& page)
     const int p = page.selection();
     if (p != -1)
         page.list().removeItem(p);
+    // The view would select the next item; a second "删除选中" must not take one the user
+    // never picked.
+    page.listView->clearSelection();
+    page.listView->setCurrentIndex({});
 }
 
 void deleteAllCropItems(CropPage& page)

@@ -120,6 +120,9 @@ void CropPage::bindHandlers()
     connect(cropButton, &QPushButton::clicked, this, [this] { cropClicked(*this); });
     connect(resizeFolderButton, &QPushButton::clicked, this, [this] { chooseResizeOutputFolder(*this); });
     connect(resizeButton, &QPushButton::clicked, this, [this] { runBatchResize(*this); });
+    // Long names and paths show their start, where they differ from their neighbours' least.
+    for (QLineEdit* box : {cropNameBox, cropSourceBox})
+        connect(box, &QLineEdit::textChanged, box, [box] { box->setCursorPosition(0); });
     // Starting or resetting a run waits until the one under way (of either page) has ended.
     connect(&runNotices(), &RunNotices::runningChanged, this, [this](bool running) {
         resizeButton->setEnabled(!running);

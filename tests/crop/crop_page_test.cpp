@@ -101,6 +101,12 @@ public:
         const QRect row = view->visualRect(page().listModel->index(position, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
     }
+    void rightClickItem(int position)
+    {
+        QTreeView* view = page().listView;
+        const QRect row = view->visualRect(page().listModel->index(position, 1));
+        QTest::mousePress(view->viewport(), Qt::RightButton, {}, row.center());
+    }
     int rowOf(const QString& name) { return page().listModel->find(name, cropcol::Name); }
 };
 
@@ -133,9 +139,8 @@ TEST_F(CropPageTest, NumbersKeepTheirGapsAndTheMenuFollowsTheSelection)
     EXPECT_EQ(script->log.enabledItemsShown.value(0), QStringList{QStringLiteral("删除全部")});
 
     const int second = page().listModel->find(QStringLiteral("2"), cropcol::Number);
-    clickItem(second);
     script->menuChoices.push_back(QStringLiteral("删除选中"));
-    QTest::mousePress(page().listView->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    rightClickItem(second);
     EXPECT_EQ(script->log.enabledItemsShown.value(1), (QStringList{QStringLiteral("删除选中"), QStringLiteral("删除全部")}));
     EXPECT_EQ(column(cropcol::Number), (QStringList{"1", "3"}));
 
@@ -160,6 +165,33 @@ TEST_F(CropPageTest, NumbersKeepTheirGapsAndTheMenuFollowsTheSelection)
     script->menuChoices.push_back(QStringLiteral("删除全部"));
     QTest::mousePress(page().listView->viewport(), Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(page().listModel->count(), 0);
+}
+
+// The menu acts on the item under the cursor, never on one the user did not point at.
+TEST_F(CropPageTest, ARightClickSelectsTheItemUnderTheCursorWithoutShowingIt)
+{
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        write(QString::fromUtf8(name), jpegOf(8, 8));
+    loadFolder();
+    clickItem(rowOf(QStringLiteral("a.jpg")));
+    ASSERT_EQ(page().cropNameBox->text(), QStringLiteral("a.jpg"));
+
+    script->menuChoices.push_back(QStringLiteral("删除选中"));
+    rightClickItem(rowOf(QStringLiteral("c.jpg")));
+    QStringList left = column(cropcol::Name);
+    left.sort();
+    EXPECT_EQ(left, (QStringList{"a.jpg", "b.jpg"}));
+    EXPECT_EQ(page().cropNameBox->text(), QStringLiteral("a.jpg")) << "the stage still shows the clicked item";
+    // Nothing is selected after a deletion, so a second "删除选中" has nothing to act on.
+    EXPECT_EQ(page().selection(), -1);
+    script->menuChoices.push_back(QStringLiteral("删除选中"));
+    QTest::mousePress(page().listView->viewport(), Qt::RightButton, {}, QPoint(5, 200));
+    EXPECT_EQ(page().listModel->count(), 2);
+
+    // Rows keep one height whatever their marks.
+    const int plain = page().listView->visualRect(page().listModel->index(0, 0)).height();
+    page().listModel->setText(1, cropcol::Mark, QStringLiteral("修改成功"));
+    EXPECT_EQ(page().listView->visualRect(page().listModel->index(1, 0)).height(), plain);
 }
 
 TEST_F(CropPageTest, ClickingAnItemShowsItOnTheStageWithItsNameAndPath)
