@@ -11,10 +11,14 @@
 #include "base/files.h"
 #include "bench_support.h"
 #include "crop/drawn_picture.h"
+#include "crop/picture_decode.h"
 #include "crop/stage.h"
 #include "photo_set.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -38,11 +43,28 @@ struct Figures {
     double shownMs = 0;    // click to the picture on screen
     double wholeMs = 0;    // click to the whole picture on screen
     double clickGapMs = 0; // the GUI thread's largest gap meanwhile
+    double idleGapMs = 0;  // the same with nothing to do: what the machine itself costs
+    double clickWorkMs = 0; // the GUI thread's own CPU time between two ticks, at most: a gap
+                            // longer than this was the thread waiting for a core
     double zoomStepMs = 0; // the slowest zoom step, its paint included
     double turnStepMs = 0; // the slowest turn at 2000 per mille, its paint included
     int zoomSteps = 0;
     double peakMb = 0;     // VmHWM at the end
 };
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void sendMouse(Stage& stage, QEvent::Type type, QPoint at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(stage.mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&stage, &event);
+}
 
 void waitExposed(QWidget& widget)
 {
@@ -61,15 +83,31 @@ Figures measureNew(const QString& photo)
     waitExposed(stage);
     stage.repaint();
 
-    // A 1 ms timer's ticks show how long the GUI thread was away.
+    // A 5 ms timer's ticks show how long the GUI thread was away.
     QTimer pulse;
-    pulse.setInterval(1);
+    pulse.setTimerType(Qt::PreciseTimer);
+    pulse.setInterval(5);
     auto last = Clock::now();
     double largest = 0;
+    double lastCpu = threadCpuMs();
+    double largestCpu = 0;
     QObject::connect(&pulse, &QTimer::timeout, [&] {
         largest = std::max(largest, msSince(last));
         last = Clock::now();
+        const double cpu = threadCpuMs();
+        largestCpu = std::max(largestCpu, cpu - lastCpu);
+        lastCpu = cpu;
     });
+    // The machine's own noise first: the pulse for a second with nothing to do.
+    pulse.start();
+    last = Clock::now();
+    for (const auto idleEnd = Clock::now() + std::chrono::seconds(1); Clock::now() < idleEnd;)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    f.idleGapMs = std::max(largest, msSince(last));
+    pulse.stop();
+    largest = 0;
+    largestCpu = 0;
+
     bool shown = false;
     const auto start = Clock::now();
     QObject::connect(&stage, &Stage::pictureArrived, [&](bool whole) {
@@ -85,9 +123,11 @@ Figures measureNew(const QString& photo)
     last = Clock::now();
     stage.showItem(photo);
     stage.repaint();
+    // Blocks until something arrives (the pulse at the latest), so the wait takes no core.
     while (!stage.pictureWhole())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     f.clickGapMs = std::max(largest, msSince(last));
+    f.clickWorkMs = std::max(largestCpu, threadCpuMs() - lastCpu);
     pulse.stop();
 
     while (stage.currentZoom() < 2000) {
@@ -97,6 +137,13 @@ Figures measureNew(const QString& photo)
         f.zoomStepMs = std::max(f.zoomStepMs, msSince(step));
         ++f.zoomSteps;
     }
+    // The picture's centre onto the stage's, so that every turn about it still covers the stage.
+    const QPoint centre = stage.pictureCorner() + QPoint(stage.pictureShownSize().width() / 2,
+                                                         stage.pictureShownSize().height() / 2);
+    const QPoint move = QPoint(Stage::stageWidth / 2, Stage::stageHeight / 2) - centre;
+    sendMouse(stage, QEvent::MouseButtonPress, {0, 0});
+    sendMouse(stage, QEvent::MouseMove, move);
+    sendMouse(stage, QEvent::MouseButtonRelease, move);
     for (int i = 0; i < 4; ++i) {
         const auto step = Clock::now();
         stage.rotate();
@@ -175,20 +222,29 @@ Figures measureOld(const QString& photo)
 
 void print(const Figures& f)
 {
-    std::printf("%.3f %.3f %.3f %.3f %.3f %d %.1f\n", f.shownMs, f.wholeMs, f.clickGapMs, f.zoomStepMs, f.turnStepMs,
-                f.zoomSteps, f.peakMb);
+    std::printf("%.3f %.3f %.3f %.3f %.3f %d %.1f %.3f %.3f\n", f.shownMs, f.wholeMs, f.clickGapMs, f.zoomStepMs,
+                f.turnStepMs, f.zoomSteps, f.peakMb, f.idleGapMs, f.clickWorkMs);
 }
 
 bool runSide(const QString& side, const QString& photo, Figures& f)
 {
     QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {side, photo});
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         return false;
     const QList<QByteArray> v = child.readAllStandardOutput().trimmed().split(' ');
-    if (v.size() != 7)
+    if (v.size() != 9)
         return false;
-    f = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), v[3].toDouble(), v[4].toDouble(), v[5].toInt(), v[6].toDouble()};
+    f.shownMs = v[0].toDouble();
+    f.wholeMs = v[1].toDouble();
+    f.clickGapMs = v[2].toDouble();
+    f.zoomStepMs = v[3].toDouble();
+    f.turnStepMs = v[4].toDouble();
+    f.zoomSteps = v[5].toInt();
+    f.peakMb = v[6].toDouble();
+    f.idleGapMs = v[7].toDouble();
+    f.clickWorkMs = v[8].toDouble();
     return true;
 }
 
@@ -218,6 +274,21 @@ int main(int argc, char** argv)
     const QString photo = dir.path() + QStringLiteral("/photo.jpg");
     const QByteArray jpeg = jpegOf(photoLike(6000, 4000, 1, 12));
     files::writeWhole(photo, jpeg);
+    // The floor under "shown": the quarter-size decode alone, bare and as the stage's worker
+    // does it (format, header, budget share, then the same decode).
+    const auto bareStart = Clock::now();
+    {
+        QByteArray shared = jpeg;
+        QBuffer buffer(&shared);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setScaledSize(QSize(1500, 1000));
+        reader.read();
+    }
+    const double bareQuarterMs = msSince(bareStart);
+    const auto firstStart = Clock::now();
+    decodeFirstPicture(PictureBytes{&jpeg, nullptr}, 4, nullptr);
+    const double firstMs = msSince(firstStart);
     Figures now, before;
     if (!runSide(QStringLiteral("--new"), photo, now) || !runSide(QStringLiteral("--old"), photo, before)) {
         std::printf("a measuring process failed\n");
@@ -226,9 +297,13 @@ int main(int argc, char** argv)
     std::printf("crop stage, 6000 x 4000 JPEG of %.1f MB, each side in a process of its own\n", jpeg.size() / 1048576.0);
     std::printf("                               stage   reference   stage/reference\n");
     std::printf("  click: picture shown (ms)  %7.1f   %9.1f   %6.3f\n", now.shownMs, before.shownMs, now.shownMs / before.shownMs);
+    std::printf("  quarter-size decode alone: %.1f ms as the stage's worker does it, %.1f ms bare\n", firstMs,
+                bareQuarterMs);
     std::printf("  click: whole picture (ms)  %7.1f   %9.1f   %6.3f\n", now.wholeMs, before.wholeMs, now.wholeMs / before.wholeMs);
     std::printf("  click: largest gap (ms)    %7.1f   %9.1f   %6.3f\n", now.clickGapMs, before.clickGapMs,
                 now.clickGapMs / before.clickGapMs);
+    std::printf("  click: the GUI thread's own work between two ticks, at most %.1f ms; with nothing to do its\n"
+                "  largest gap is %.1f ms (the machine's own noise)\n", now.clickWorkMs, now.idleGapMs);
     std::printf("  zoom to 2000: slowest step %7.1f   %9.1f   %6.3f   (%d steps against %d)\n", now.zoomStepMs,
                 before.zoomStepMs, now.zoomStepMs / before.zoomStepMs, now.zoomSteps, before.zoomSteps);
     std::printf("  turn at 2000: slowest step %7.1f   %9.1f   %6.3f\n", now.turnStepMs, before.turnStepMs,
