@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QApplication>
 #include <atomic>
@@ -473,26 +474,51 @@ TEST_F(CropAndSaveTest, ADroppedFileIsTheOneNamedAndTrashedNotTheClickedItem)
     EXPECT_EQ(rowOf(QStringLiteral("photo.2020.jpg")), 0);
 }
 
-TEST_F(CropAndSaveTest, ASecondCropClickWhileTheFirstWaitsStartsNothing)
+TEST_F(CropAndSaveTest, ASecondCropClickWhileTheFirstLetsMessagesThroughStartsNothing)
 {
-    // The first crop lets messages through while it waits for the picture; a click that arrives
-    // then is passed over, so one file is written and one message shown.
+    // The first crop lets messages through while it waits for the whole picture, and while it
+    // tries the trash again; a click that arrives then is passed over: one message, one line.
     write(QStringLiteral("big.jpg"), encodeJpeg(photoLikeImage(2400, 1600, 4), false));
     loadFolder();
-    clickItem(rowOf(QStringLiteral("big.jpg")));
-    script->log.messages.clear();
-    bool clickedInside = false;
-    QObject watching;
-    QObject::connect(page().stage, &Stage::pictureArrived, &watching, [&] {
-        if (!clickedInside) {
-            clickedInside = true;
-            click("按钮_裁剪图片");
+    const struct {
+        const char* what;
+        bool removeSource;
+        QStringList messages;
+        QStringList log;
+    } rows[] = {
+        {"waiting for the picture", false, {QStringLiteral("保存成功")}, {QStringLiteral(" 修改图片成功")}},
+        {"retrying the trash", true, {QStringLiteral("文件删除失败")},
+         {QStringLiteral(" 修改图片成功"), QStringLiteral(" 文件删除失败")}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        clickItem(rowOf(QStringLiteral("big.jpg")));
+        page().deleteSourceBox->setChecked(r.removeSource);
+        if (r.removeSource) {
+            ASSERT_TRUE(waitWhole(*page().stage));
+            files::faults::deny(path(QStringLiteral("big.jpg"))); // the trash is tried for two seconds
         }
-    });
-    click("按钮_裁剪图片");
-    EXPECT_TRUE(clickedInside);
-    EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("保存成功")});
-    EXPECT_EQ(suffixes(page().log), QStringList{QStringLiteral(" 修改图片成功")});
+        script->log.messages.clear();
+        bool clickedInside = false;
+        const auto clickAgain = [&] {
+            if (!clickedInside) {
+                clickedInside = true;
+                click("按钮_裁剪图片");
+            }
+        };
+        // Inside the first crop's wait: the first picture arrives before the whole one it waits
+        // for; the retries last two seconds.
+        QObject watching;
+        if (r.removeSource)
+            QTimer::singleShot(20, &watching, clickAgain);
+        else
+            QObject::connect(page().stage, &Stage::pictureArrived, &watching, clickAgain);
+        click("按钮_裁剪图片");
+        files::faults::clear();
+        EXPECT_TRUE(clickedInside);
+        EXPECT_EQ(script->log.messages, r.messages);
+        EXPECT_EQ(suffixes(page().log), r.log);
+    }
 }
 
 TEST_F(CropPageTest, TheLogTakesLinesFromAnyThreadAndShowsTheLast)
