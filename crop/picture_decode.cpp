@@ -1,16 +1,14 @@
 #include "crop/picture_decode.h"
 
-#include "base/decoder_limits.h"
 #include "verify/check/budgeted_decode.h"
 #include "verify/check/decode_budget.h"
 #include "verify/check/jpeg_check.h"
 #include "verify/check/picture_device.h"
 #include "verify/check/picture_format.h"
 
-#include <QBuffer>
 #include <QImageReader>
 
-#include <optional>
+#include <algorithm>
 
 namespace {
 
@@ -30,23 +28,34 @@ QSize headerSize(const PictureBytes& bytes, CancelHook cancelled)
     return reader.size();
 }
 
+QSize reducedBox(QSize size, int reduction)
+{
+    return {std::max(1, size.width() / reduction), std::max(1, size.height() / reduction)};
+}
+
+// What Qt's reader takes for the JPEG at 1/`reduction`; -1 for a header it cannot read or one
+// claiming far more than the data holds.
+qint64 needAt(const PictureBytes& bytes, QSize size, int reduction)
+{
+    return jpegDisplayNeed(bytes, reduction == 1 ? QSize() : reducedBox(size, reduction));
+}
+
 // A JPEG at 1/`reduction` of `size`, which the decoder makes from the coefficients without the
-// whole picture; its share of the budget is what jpegDisplayNeed says Qt's reader takes.
+// whole picture.
 QImage jpegAtReduction(const PictureBytes& bytes, QSize size, int reduction, CancelHook cancelled)
 {
-    const QSize box(std::max(1, size.width() / reduction), std::max(1, size.height() / reduction));
-    const qint64 need = jpegDisplayNeed(bytes, reduction == 1 ? QSize() : box);
+    const qint64 need = needAt(bytes, size, reduction);
     if (need < 0)
         return {};
-    std::optional<BudgetShare> share(std::in_place, need, cancelled, true); // outlives the reader
-    if (!share->granted())
+    const BudgetShare share(need, cancelled, true); // outlives the reader, whose memory goes first
+    if (!share.granted())
         return {};
     PictureDevice device(bytes, cancelled);
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(false);
     if (reduction > 1)
-        reader.setScaledSize(box);
+        reader.setScaledSize(reducedBox(size, reduction));
     QImage image = reader.read();
     if (cancelled && cancelled())
         return {};
@@ -56,8 +65,7 @@ QImage jpegAtReduction(const PictureBytes& bytes, QSize size, int reduction, Can
 // True when the JPEG at 1/`reduction` fits in the whole budget (it may still wait for room).
 bool fitsBudget(const PictureBytes& bytes, QSize size, int reduction)
 {
-    const QSize box(std::max(1, size.width() / reduction), std::max(1, size.height() / reduction));
-    const qint64 need = jpegDisplayNeed(bytes, reduction == 1 ? QSize() : box);
+    const qint64 need = needAt(bytes, size, reduction);
     return need >= 0 && need <= decodeBudget::total();
 }
 

@@ -4,7 +4,6 @@
 #include <QToolButton>
 
 #include "app/globals.h"
-#include "base/dialogs.h"
 #include "base/text_bytes.h"
 #include "crop/crop_page.h"
 #include "crop/stage.h"
