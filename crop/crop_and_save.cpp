@@ -30,17 +30,15 @@ bool awaitWholePicture(Stage& stage)
     const auto done = [&stage] { return stage.pictureWhole() || windowClosing(); };
     if (!done()) {
         QEventLoop loop;
-        QObject::connect(&stage, &Stage::pictureArrived, &loop, [&loop, done] {
+        const auto quitWhenDone = [&loop, done] {
             if (done())
                 loop.quit();
-        });
-        // A load can also end without a picture arriving (dropped by a newer one that is
-        // itself whole by now), and the closing flag sends no signal: look again now and then.
+        };
+        QObject::connect(&stage, &Stage::pictureArrived, &loop, quitWhenDone);
+        // A load can also end without a picture arriving (several files dropped meanwhile clear
+        // the stage), and the closing flag sends no signal: look again now and then.
         QTimer look;
-        QObject::connect(&look, &QTimer::timeout, &loop, [&loop, done] {
-            if (done())
-                loop.quit();
-        });
+        QObject::connect(&look, &QTimer::timeout, &loop, quitWhenDone);
         look.start(20);
         loop.exec();
     }
