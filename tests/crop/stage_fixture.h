@@ -8,6 +8,7 @@
 
 #include "crop/drawn_picture.h"
 #include "crop/stage.h"
+#include "picture_fixtures.h"
 #include "qt_print.h"
 
 // A PNG of one colour.
@@ -20,6 +21,20 @@ inline QByteArray plainPicture(int width, int height, QColor colour = Qt::red)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// A small progressive JPEG whose frame header claims `side` × `side` pixels (16 bits each).
+inline QByteArray forgedProgressiveJpeg(int side)
+{
+    QByteArray forged = encodeJpeg(photoLikeImage(16, 16, 1), true);
+    const qsizetype sof = forged.indexOf("\xFF\xC2");
+    if (sof < 0)
+        return {};
+    for (int at : {5, 7}) { // height, then width
+        forged[sof + at] = char(side >> 8);
+        forged[sof + at + 1] = char(side & 0xff);
+    }
+    return forged;
 }
 
 // A decoded picture as the stage shows one.

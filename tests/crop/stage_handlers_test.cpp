@@ -90,6 +90,7 @@ TEST_F(StageTools, aShownFileReplacesOnlyThePicture)
 {
     const QString picture = write(files::nameFromBytes("\xB2\xE2.png"), plainPicture(1000, 800));
     const QString text = write(QStringLiteral("note.txt"), "not a picture");
+    const QString forged = write(QStringLiteral("forged.jpg"), forgedProgressiveJpeg(15000));
     const struct {
         const char* what;
         QString shown;
@@ -97,6 +98,7 @@ TEST_F(StageTools, aShownFileReplacesOnlyThePicture)
     } rows[] = {
         {"a picture, by its own bytes", picture, {800, 1000}},
         {"a file that is no picture", text, {0, 0}},
+        {"a progressive JPEG of a few hundred bytes claiming 15000 x 15000", forged, {0, 0}},
         {"a missing file", dir.path() + "/gone.png", {0, 0}},
         {"a folder", dir.path(), {0, 0}},
     };

@@ -287,11 +287,8 @@ TEST(StageDecoding, aForgedHugeHeaderIsRefusedWithoutAnAllocation)
 {
     // A small progressive JPEG whose frame header claims 15000 × 15000: the data could not hold
     // a fraction of the blocks, so nothing is decoded and no share is taken.
-    QByteArray forged = encodeJpeg(photoLikeImage(16, 16, 1), true);
-    const qsizetype sof = forged.indexOf("\xFF\xC2");
-    ASSERT_GT(sof, 0);
-    forged[sof + 5] = char(0x3A), forged[sof + 6] = char(0x98); // height 15000
-    forged[sof + 7] = char(0x3A), forged[sof + 8] = char(0x98); // width 15000
+    const QByteArray forged = forgedProgressiveJpeg(15000);
+    ASSERT_FALSE(forged.isEmpty());
     decodeBudget::resetPeak();
     EXPECT_TRUE(decodeFirstPicture(bytesOf(forged), 4, nullptr).isNull());
     EXPECT_TRUE(decodeWholePicture(bytesOf(forged), nullptr).isNull());
