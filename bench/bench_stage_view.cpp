@@ -8,6 +8,10 @@
 //    as the stage used to do it.
 // Goals: on a click the GUI thread's largest gap <= 16 ms and the picture shown within 50 ms;
 // each zoom or turn step <= 16 ms; peak memory at 2000 per mille <= 250 MB.
+// Then two hostile files clicked the same two ways: a progressive JPEG of a few hundred bytes
+// whose header claims 15000 × 15000, and a real 15000 × 15000 PNG: how long the GUI thread
+// stops, how much memory the process takes, and what the stage shows.
+#include "app/frame.h"
 #include "base/files.h"
 #include "bench_support.h"
 #include "crop/drawn_picture.h"
@@ -18,6 +22,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
@@ -220,6 +225,119 @@ Figures measureOld(const QString& photo)
     return f;
 }
 
+struct Hostile {
+    double wholeMs = 0; // click to the end of the load (or of the decode on the GUI thread)
+    double gapMs = 0;   // the GUI thread's largest gap meanwhile
+    double peakMb = 0;
+    QSize shown;        // the size of the largest image the stage draws from; empty: nothing
+};
+
+Hostile hostileNew(const QString& path)
+{
+    Hostile h;
+    Stage stage;
+    stage.setUp();
+    waitExposed(stage);
+    QTimer pulse;
+    pulse.setTimerType(Qt::PreciseTimer);
+    pulse.setInterval(5);
+    auto last = Clock::now();
+    QObject::connect(&pulse, &QTimer::timeout, [&] {
+        h.gapMs = std::max(h.gapMs, msSince(last));
+        last = Clock::now();
+    });
+    pulse.start();
+    const auto start = Clock::now();
+    last = start;
+    stage.showItem(path);
+    stage.repaint();
+    while (!stage.pictureWhole())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    stage.repaint();
+    h.wholeMs = msSince(start);
+    h.gapMs = std::max(h.gapMs, msSince(last));
+    h.peakMb = statusKb("VmHWM") / 1024.0;
+    h.shown = stage.pictureSourceSize();
+    return h;
+}
+
+Hostile hostileOld(const QString& path)
+{
+    Hostile h;
+    OldStage stage;
+    const auto start = Clock::now();
+    QByteArray bytes;
+    files::readWhole(path, bytes, qint64(512) << 20);
+    stage.picture = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+    bytes.clear();
+    if (!stage.picture.isNull()) {
+        stage.zoom = 250;
+        stage.render();
+        stage.paint();
+    }
+    h.wholeMs = h.gapMs = msSince(start);
+    h.peakMb = statusKb("VmHWM") / 1024.0;
+    h.shown = stage.picture.size();
+    return h;
+}
+
+void printHostile(const Hostile& h)
+{
+    std::printf("%.3f %.3f %.1f %d %d\n", h.wholeMs, h.gapMs, h.peakMb, h.shown.width(), h.shown.height());
+}
+
+bool runHostile(const QString& side, const QString& path, Hostile& h)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {side, path});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        return false;
+    const QList<QByteArray> v = child.readAllStandardOutput().trimmed().split(' ');
+    if (v.size() != 5)
+        return false;
+    h = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), QSize(v[3].toInt(), v[4].toInt())};
+    return true;
+}
+
+// A 15000 × 15000 PNG of gradients.
+QByteArray largePng()
+{
+    QImage image(15000, 15000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb(x * 255 / 15000, y * 255 / 15000, 128);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.write(image);
+    return bytes;
+}
+
+// A progressive JPEG of 16 × 16 whose frame header says 15000 × 15000.
+QByteArray forgedJpeg()
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(small);
+    const qsizetype sof = bytes.indexOf("\xFF\xC2");
+    if (sof < 0)
+        return {};
+    for (int at : {5, 7}) {
+        bytes[sof + at] = char(15000 >> 8);
+        bytes[sof + at + 1] = char(15000 & 0xff);
+    }
+    return bytes;
+}
+
 void print(const Figures& f)
 {
     std::printf("%.3f %.3f %.3f %.3f %.3f %d %.1f %.3f %.3f\n", f.shownMs, f.wholeMs, f.clickGapMs, f.zoomStepMs,
@@ -261,6 +379,16 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 3)
+        configureProcess(); // the decoder's limits as the program sets them
+    if (args.size() == 3 && args[1] == QStringLiteral("--new-hostile")) {
+        printHostile(hostileNew(args[2]));
+        return 0;
+    }
+    if (args.size() == 3 && args[1] == QStringLiteral("--old-hostile")) {
+        printHostile(hostileOld(args[2]));
+        return 0;
+    }
     if (args.size() == 3 && args[1] == QStringLiteral("--new")) {
         print(measureNew(args[2]));
         return 0;
@@ -312,5 +440,28 @@ int main(int argc, char** argv)
     std::printf("  goals: click gap <= 16 ms %s, shown within 50 ms %s, steps <= 16 ms %s, peak <= 250 MB %s\n",
                 verdict(now.clickGapMs <= 16), verdict(now.shownMs <= 50),
                 verdict(std::max(now.zoomStepMs, now.turnStepMs) <= 16), verdict(now.peakMb <= 250));
+
+    const struct {
+        const char* what;
+        QString name;
+        QByteArray bytes;
+    } hostile[] = {{"forged 15000 x 15000 progressive JPEG", QStringLiteral("forged.jpg"), forgedJpeg()},
+                   {"real 15000 x 15000 PNG", QStringLiteral("large.png"), largePng()}};
+    for (const auto& file : hostile) {
+        const QString path = dir.path() + QLatin1Char('/') + file.name;
+        files::writeWhole(path, file.bytes);
+        Hostile a, b;
+        if (!runHostile(QStringLiteral("--new-hostile"), path, a) || !runHostile(QStringLiteral("--old-hostile"), path, b)) {
+            std::printf("a measuring process failed\n");
+            return 1;
+        }
+        std::printf("%s of %lld bytes, clicked     stage   reference   stage/reference\n", file.what,
+                    qint64(file.bytes.size()));
+        std::printf("  GUI thread's largest gap (ms) %8.1f   %9.1f   %6.3f\n", a.gapMs, b.gapMs, a.gapMs / b.gapMs);
+        std::printf("  until the load ends (ms)      %8.1f   %9.1f\n", a.wholeMs, b.wholeMs);
+        std::printf("  peak memory (MB)              %8.1f   %9.1f   %6.3f\n", a.peakMb, b.peakMb, a.peakMb / b.peakMb);
+        std::printf("  drawn from                    %5d x %-5d %5d x %d\n", a.shown.width(), a.shown.height(),
+                    b.shown.width(), b.shown.height());
+    }
     return 0;
 }

@@ -54,20 +54,20 @@ const QImage& levelFor(const StagePicture& picture, QSize shown)
 
 } // namespace
 
-QImage paintablePicture(const QImage& picture)
+QImage paintablePicture(QImage picture)
 {
     if (picture.isNull())
         return {};
-    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                             : QImage::Format_RGB32);
+    picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return picture;
 }
 
-std::vector<QImage> pictureLevels(const QImage& image, int smallest, bool (*stop)())
+std::vector<QImage> pictureLevels(QImage image, int smallest, bool (*stop)())
 {
     std::vector<QImage> levels;
     if (image.isNull())
         return levels;
-    levels.push_back(paintablePicture(image));
+    levels.push_back(paintablePicture(std::move(image)));
     while (std::max(levels.back().width(), levels.back().height()) > std::max(smallest, 1)) {
         if (stop && stop())
             break;

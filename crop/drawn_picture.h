@@ -20,14 +20,15 @@ struct StagePicture {
 };
 
 // The picture in the 32-bit format that painting reads without conversion: RGB32, or
-// premultiplied ARGB32 when it has an alpha channel. A null image stays null.
-QImage paintablePicture(const QImage& picture);
+// premultiplied ARGB32 when it has an alpha channel; converted in place when the caller hands
+// it over, so a picture of hundreds of megabytes is not held twice. A null image stays null.
+QImage paintablePicture(QImage picture);
 
 // `image` (paintable) followed by its halvings, each pixel the mean of four, down to the first
 // whose longer side is at most `smallest`. Drawing a level at no less than half its size keeps
 // a zoomed-out photo as smooth as an averaged one; bilinear sampling of the whole picture at
 // 250 per mille would skip three pixels of four. Ends early, with what it has, once `stop` says so.
-std::vector<QImage> pictureLevels(const QImage& image, int smallest = 256, bool (*stop)() = nullptr);
+std::vector<QImage> pictureLevels(QImage image, int smallest = 256, bool (*stop)() = nullptr);
 
 // Draws `picture` turned clockwise by `angle` (0..359; the stage asks only quarter turns) and
 // scaled to the rendered size stage_geometry::renderedSize gives for `zoom` per mille, with its

@@ -1,5 +1,6 @@
 #include "crop/picture_decode.h"
 
+#include "base/decoder_limits.h"
 #include "verify/check/budgeted_decode.h"
 #include "verify/check/decode_budget.h"
 #include "verify/check/jpeg_check.h"
@@ -69,6 +70,20 @@ bool fitsBudget(const PictureBytes& bytes, QSize size, int reduction)
     return need >= 0 && need <= decodeBudget::total();
 }
 
+// The picture with its halvings when both fit in the whole budget together, so that what the
+// stage keeps stays within it; the halvings take a share of their own while they are made.
+// Without room for them the picture is drawn from itself at every zoom.
+std::vector<QImage> levelsWithinBudget(QImage image, CancelHook cancelled)
+{
+    const qint64 halvings = image.sizeInBytes() / 3 + 1; // a quarter, a sixteenth, ... of it
+    if (saturatingSum(image.sizeInBytes(), halvings) > decodeBudget::total())
+        return {paintablePicture(std::move(image))};
+    const BudgetShare share(halvings, cancelled, true);
+    if (!share.granted())
+        return {paintablePicture(std::move(image))};
+    return pictureLevels(std::move(image), 256, cancelled);
+}
+
 StagePicture pictureOf(QSize size, std::vector<QImage> levels, bool whole)
 {
     if (levels.empty() || levels.front().isNull() || size.isEmpty())
@@ -93,8 +108,7 @@ StagePicture decodeFirstPicture(const PictureBytes& bytes, int reduction, Cancel
     const QSize size = headerSize(bytes, cancelled);
     if (!size.isValid() || size.isEmpty())
         return {};
-    const QImage first = jpegAtReduction(bytes, size, std::min(reduction, 8), cancelled);
-    return pictureOf(size, {paintablePicture(first)}, false);
+    return pictureOf(size, {paintablePicture(jpegAtReduction(bytes, size, std::min(reduction, 8), cancelled))}, false);
 }
 
 StagePicture decodeWholePicture(const PictureBytes& bytes, CancelHook cancelled)
@@ -107,7 +121,7 @@ StagePicture decodeWholePicture(const PictureBytes& bytes, CancelHook cancelled)
         if (decoded.outcome != BudgetedDecode::Outcome::Decoded)
             return {};
         const QSize size = decoded.image.size();
-        return pictureOf(size, pictureLevels(decoded.image, 256, cancelled), true);
+        return pictureOf(size, levelsWithinBudget(std::move(decoded.image), cancelled), true);
     }
     const QSize size = headerSize(bytes, cancelled);
     if (!size.isValid() || size.isEmpty())
@@ -117,8 +131,7 @@ StagePicture decodeWholePicture(const PictureBytes& bytes, CancelHook cancelled)
     for (int reduction = 1; reduction <= 8; reduction *= 2) {
         if (!fitsBudget(bytes, size, reduction))
             continue;
-        const QImage image = jpegAtReduction(bytes, size, reduction, cancelled);
-        return pictureOf(size, pictureLevels(image, 256, cancelled), true);
+        return pictureOf(size, levelsWithinBudget(jpegAtReduction(bytes, size, reduction, cancelled), cancelled), true);
     }
     return {};
 }

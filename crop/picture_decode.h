@@ -8,8 +8,8 @@
 #include "verify/check/cancel_hook.h"
 #include "verify/check/picture_bytes.h"
 
-// Picture files larger than this are not read (the stage then shows no picture).
-constexpr qint64 stagePictureReadCap = qint64(512) << 20;
+// Picture files up to this size are read whole before decoding; larger ones are streamed.
+constexpr qint64 stagePictureReadCap = qint64(64) << 20;
 
 // The largest of the JPEG decoder's reductions (1, 2, 4, 8) whose picture still has the pixels
 // shown at `zoom` per mille.

@@ -68,9 +68,12 @@ void StageLoader::load(const QString& path, int reduction)
         loadGeneration = generation;
         StagePicture whole;
         {
+            files::ReadFile file;
             QByteArray bytes;
-            if (!loadSuperseded() && files::readWhole(path, bytes, stagePictureReadCap)) {
-                const PictureBytes picture{&bytes, nullptr};
+            if (!loadSuperseded() && file.open(path)) {
+                // A file up to the cap is read whole; a larger one is streamed from the file.
+                const bool inMemory = file.size() <= stagePictureReadCap && file.readAll(bytes, stagePictureReadCap);
+                const PictureBytes picture = inMemory ? PictureBytes{&bytes, nullptr} : PictureBytes{nullptr, &file};
                 if (reduction > 1) {
                     const StagePicture first = decodeFirstPicture(picture, reduction, loadSuperseded);
                     if (!first.isNull() && !loadSuperseded())
@@ -79,7 +82,7 @@ void StageLoader::load(const QString& path, int reduction)
                 if (!loadSuperseded())
                     whole = decodeWholePicture(picture, loadSuperseded);
             }
-        } // the file's bytes go before the picture is handed over
+        } // the file and its bytes go before the picture is handed over
         whole.whole = true; // the end of the load, with a picture or without
         if (!loadSuperseded())
             emit messenger->picture(whole);

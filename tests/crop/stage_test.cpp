@@ -283,6 +283,25 @@ TEST(StageDecoding, aJpegTooLargeForTheBudgetComesAtTheLargestScaleThatFits)
     decodeBudget::setTotal(saved);
 }
 
+TEST(StageDecoding, halvingsAreKeptOnlyWhereThePictureAndThemFitTheBudget)
+{
+    // 2000 × 1600 takes 12.8 MB and its decode a megabyte more; its halvings another 4.3 MB.
+    const QByteArray png = plainPicture(2000, 1600);
+    const qint64 saved = decodeBudget::total();
+    const struct {
+        qint64 budget;
+        size_t levels;
+    } rows[] = {{qint64(64) << 20, 4}, {qint64(14) << 20, 1}};
+    for (const auto& r : rows) {
+        decodeBudget::setTotal(r.budget);
+        const StagePicture picture = decodeWholePicture(bytesOf(png), nullptr);
+        ASSERT_FALSE(picture.isNull()) << r.budget;
+        EXPECT_EQ(picture.levels.front().size(), QSize(2000, 1600)) << r.budget;
+        EXPECT_EQ(picture.levels.size(), r.levels) << r.budget;
+    }
+    decodeBudget::setTotal(saved);
+}
+
 TEST(StageDecoding, aForgedHugeHeaderIsRefusedWithoutAnAllocation)
 {
     // A small progressive JPEG whose frame header claims 15000 × 15000: the data could not hold
