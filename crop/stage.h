@@ -39,8 +39,9 @@ public:
     void rotate();
 
     // A clicked item's file. When its first picture arrives it takes the old corner at 250 per
-    // mille, then is turned upright keeping its centre (angle 360). A JPEG shows at a quarter of its size from a quarter-size decode,
-    // then from the whole picture; a file that is no picture leaves only the background.
+    // mille, then is turned upright keeping its centre (angle 360). A JPEG shows first from a
+    // quarter-size decode, then from the whole picture; a file that is no picture leaves only
+    // the background.
     void showItem(const QString& path);
     // A dropped file: only the picture changes, first at the scale shown where it can.
     void showFile(const QString& path);
