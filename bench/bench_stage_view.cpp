@@ -230,6 +230,7 @@ struct Hostile {
     double gapMs = 0;   // the GUI thread's largest gap meanwhile
     double peakMb = 0;
     QSize shown;        // the size of the largest image the stage draws from; empty: nothing
+    double workMs = 0;  // the GUI thread's own CPU time between two ticks, at most
 };
 
 Hostile hostileNew(const QString& path)
@@ -242,9 +243,13 @@ Hostile hostileNew(const QString& path)
     pulse.setTimerType(Qt::PreciseTimer);
     pulse.setInterval(5);
     auto last = Clock::now();
+    double lastCpu = threadCpuMs();
     QObject::connect(&pulse, &QTimer::timeout, [&] {
         h.gapMs = std::max(h.gapMs, msSince(last));
         last = Clock::now();
+        const double cpu = threadCpuMs();
+        h.workMs = std::max(h.workMs, cpu - lastCpu);
+        lastCpu = cpu;
     });
     pulse.start();
     const auto start = Clock::now();
@@ -256,6 +261,7 @@ Hostile hostileNew(const QString& path)
     stage.repaint();
     h.wholeMs = msSince(start);
     h.gapMs = std::max(h.gapMs, msSince(last));
+    h.workMs = std::max(h.workMs, threadCpuMs() - lastCpu);
     h.peakMb = statusKb("VmHWM") / 1024.0;
     h.shown = stage.pictureSourceSize();
     return h;
@@ -275,7 +281,7 @@ Hostile hostileOld(const QString& path)
         stage.render();
         stage.paint();
     }
-    h.wholeMs = h.gapMs = msSince(start);
+    h.wholeMs = h.gapMs = h.workMs = msSince(start);
     h.peakMb = statusKb("VmHWM") / 1024.0;
     h.shown = stage.picture.size();
     return h;
@@ -283,7 +289,7 @@ Hostile hostileOld(const QString& path)
 
 void printHostile(const Hostile& h)
 {
-    std::printf("%.3f %.3f %.1f %d %d\n", h.wholeMs, h.gapMs, h.peakMb, h.shown.width(), h.shown.height());
+    std::printf("%.3f %.3f %.1f %d %d %.3f\n", h.wholeMs, h.gapMs, h.peakMb, h.shown.width(), h.shown.height(), h.workMs);
 }
 
 bool runHostile(const QString& side, const QString& path, Hostile& h)
@@ -294,9 +300,9 @@ bool runHostile(const QString& side, const QString& path, Hostile& h)
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         return false;
     const QList<QByteArray> v = child.readAllStandardOutput().trimmed().split(' ');
-    if (v.size() != 5)
+    if (v.size() != 6)
         return false;
-    h = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), QSize(v[3].toInt(), v[4].toInt())};
+    h = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), QSize(v[3].toInt(), v[4].toInt()), v[5].toDouble()};
     return true;
 }
 
@@ -458,6 +464,7 @@ int main(int argc, char** argv)
         std::printf("%s of %lld bytes, clicked     stage   reference   stage/reference\n", file.what,
                     qint64(file.bytes.size()));
         std::printf("  GUI thread's largest gap (ms) %8.1f   %9.1f   %6.3f\n", a.gapMs, b.gapMs, a.gapMs / b.gapMs);
+        std::printf("  its own work between ticks    %8.1f   %9.1f\n", a.workMs, b.workMs);
         std::printf("  until the load ends (ms)      %8.1f   %9.1f\n", a.wholeMs, b.wholeMs);
         std::printf("  peak memory (MB)              %8.1f   %9.1f   %6.3f\n", a.peakMb, b.peakMb, a.peakMb / b.peakMb);
         std::printf("  drawn from                    %5d x %-5d %5d x %d\n", a.shown.width(), a.shown.height(),
