@@ -11,14 +11,6 @@ SystemTools* gTools = nullptr;
 SectionLock* gLock = nullptr;
 
 QString gChosenFolder;
-int gSpriteId = 0;
-int gDragging = 0;
-int gDragStartX = 0;
-int gDragStartY = 0;
-int gSpriteStartX = 0;
-int gSpriteStartY = 0;
-int gAngle = 0;
-int gZoom = 0;
 
 void constructGlobals()
 {

@@ -1,13 +1,13 @@
 // Dragging a picture across the crop stage: the GUI thread's largest gap between two moves,
 // each move including its repaint, for a 6000 × 4000 photo against a 600 × 400 one in the
-// same run. The drawn image is made before the drag; moves only copy from it.
+// same run. Each paint draws only the stage's area of the picture.
 // Goal: largest gap <= 16 ms.
-#include "app/globals.h"
+#include "crop/drawn_picture.h"
 #include "crop/stage.h"
-#include "crop/stage_handlers.h"
 #include "photo_set.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QWindow>
 
 #include <algorithm>
@@ -34,17 +34,24 @@ public:
     }
 };
 
+void sendMouse(Stage& stage, QEvent::Type type, QPoint at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(stage.mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&stage, &event);
+}
+
 // One drag of `moves` steps sweeping the picture back and forth over the stage.
 DragFigures drag(Stage& stage, int moves)
 {
     using clock = std::chrono::steady_clock;
-    onStageLeftPressed(stage, 150, 180);
+    sendMouse(stage, QEvent::MouseButtonPress, {150, 180});
     double largest = 0, total = 0;
     auto last = clock::now();
     for (int i = 1; i <= moves; ++i) {
         const int phase = i % 200;
         const int offset = phase < 100 ? phase * 3 : (200 - phase) * 3;
-        onStageMouseMoved(stage, 150 - offset, 180 - offset * 2);
+        sendMouse(stage, QEvent::MouseMove, {150 - offset, 180 - offset * 2});
         stage.repaint();
         const auto now = clock::now();
         const double gap = std::chrono::duration<double, std::milli>(now - last).count();
@@ -52,7 +59,7 @@ DragFigures drag(Stage& stage, int moves)
         total += gap;
         last = now;
     }
-    onStageLeftReleased();
+    sendMouse(stage, QEvent::MouseButtonRelease, {150, 180});
     return {largest, total / moves, 0};
 }
 
@@ -65,15 +72,16 @@ DragFigures measure(const QByteArray& photo, int rounds, int moves)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (!(stage.windowHandle() && stage.windowHandle()->isExposed()) && std::chrono::steady_clock::now() < deadline)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    SpriteTemplate upright;
-    gSpriteId = stage.createSprite(upright, 0, 0, true);
-    stage.setSpritePicture(gSpriteId, photo);
-    stage.repaint(); // the drawn image is made here, once
+    stage.setUp();
+    const QImage picture = QImage::fromData(photo);
+    stage.showPicture({picture.size(), pictureLevels(picture), true});
+    for (int i = 0; i < 3; ++i)
+        stage.rotate(); // upright
+    stage.repaint();
     PaintCounter counter;
     stage.installEventFilter(&counter);
     DragFigures best{1e9, 1e9, 0};
     for (int r = 0; r < rounds; ++r) {
-        stage.moveSprite(gSpriteId, 0, 0);
         const DragFigures f = drag(stage, moves);
         best.largestGapMs = std::min(best.largestGapMs, f.largestGapMs);
         best.meanGapMs = std::min(best.meanGapMs, f.meanGapMs);

@@ -1,10 +1,14 @@
 #include "crop/crop_and_save.h"
 
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QTimer>
 
 #include "base/dialogs.h"
 #include "base/files.h"
+#include "base/gui_call.h"
 #include "base/text_bytes.h"
 #include "base/trash.h"
 #include "base/waits.h"
@@ -17,6 +21,29 @@ namespace {
 // A file that will not go (locked, or a folder by the same name) is tried this often,
 // 5 ms apart, instead of for ever.
 constexpr int removalTries = 400;
+
+// Lets messages through until the stage's picture is whole, so that the file holds the whole
+// picture and never the first one shown while it was decoded. False when the window closes
+// first.
+bool awaitWholePicture(Stage& stage)
+{
+    const auto done = [&stage] { return stage.pictureWhole() || windowClosing(); };
+    if (!done()) {
+        QEventLoop loop;
+        const auto quitWhenDone = [&loop, done] {
+            if (done())
+                loop.quit();
+        };
+        QObject::connect(&stage, &Stage::pictureArrived, &loop, quitWhenDone);
+        // A load can also end without a picture arriving (several files dropped meanwhile clear
+        // the stage), and the closing flag sends no signal: look again now and then.
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, &loop, quitWhenDone);
+        look.start(20);
+        loop.exec();
+    }
+    return stage.pictureWhole() && !windowClosing();
+}
 } // namespace
 
 // The ids of the listed pictures, looked up only when something is at `output`: nothing that
@@ -80,7 +107,15 @@ void chooseCropOutputFolder(CropPage& page)
 
 void cropClicked(CropPage& page)
 {
+    if (page.cropUnderWay)
+        return;
+    page.cropUnderWay = true;
+    const auto underWay = qScopeGuard([&page] { page.cropUnderWay = false; });
     page.clearLog();
+    const QString folder = files::recoverChosenPath(page.cropFolderBox->text());
+    if (!folder.isEmpty() && !cropOutputPath(folder, page.shownName).isEmpty() && !awaitWholePicture(*page.stage))
+        return;
+    // Read after the wait: another item clicked meanwhile is what the stage shows now.
     const CropListModel* listed = page.listModel;
     CropRequest request{page.shownName, page.shownPath, files::recoverChosenPath(page.cropFolderBox->text()),
                         page.deleteSourceBox->isChecked(), {},

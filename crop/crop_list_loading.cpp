@@ -13,7 +13,7 @@
 #include "base/text_bytes.h"
 #include "base/waits.h"
 #include "crop/crop_page.h"
-#include "crop/stage_handlers.h"
+#include "crop/stage.h"
 #include "picture/picture_check.h"
 #include "pool/system_tools.h"
 
@@ -121,9 +121,6 @@ void showCropItem(CropPage& page)
     page.shownName = list.text(p, cropcol::Name);
     page.cropNameBox->setText(displayName(page.shownName));
     page.cropSourceBox->setText(displayName(page.shownPath));
-    QByteArray bytes;
-    if (!files::readWhole(page.shownPath, bytes, stagePictureReadCap))
-        bytes.clear();
-    showPictureOnStage(*page.stage, bytes);
-    gTools->trimWorkingSet();
+    // Read and decoded off the GUI thread; the working set is trimmed once the picture is whole.
+    page.stage->showItem(page.shownPath);
 }

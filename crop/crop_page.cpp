@@ -106,15 +106,7 @@ void CropPage::bindHandlers()
     connect(listView, &CropListView::itemClicked, this, [this] { showCropItem(*this); });
     connect(listView, &CropListView::rightButtonPressed, this, [this](const QPoint& at) { popUpCropMenu(*this, at); });
 
-    connect(stage, &Stage::leftPressed, this, [this](int x, int y) { onStageLeftPressed(*stage, x, y); });
-    connect(stage, &Stage::mouseMoved, this, [this](int x, int y) { onStageMouseMoved(*stage, x, y); });
-    connect(stage, &Stage::leftReleased, this, [](int, int) { onStageLeftReleased(); });
-    connect(stage, &Stage::wheelTurned, this,
-            [this](int steps) { onStageWheelTurned(*stage, this->dialogs, &this->window, steps); });
-    connect(stage, &Stage::filesDropped, this, [this](const QString& text) { onFilesDropped(*stage, text); });
-    connect(zoomInButton, &QToolButton::clicked, this, [this] { onZoomInClicked(*stage, this->dialogs, &this->window); });
-    connect(zoomOutButton, &QToolButton::clicked, this, [this] { onZoomOutClicked(*stage, this->dialogs, &this->window); });
-    connect(rotateButton, &QToolButton::clicked, this, [this] { onRotateClicked(*stage); });
+    bindStageHandlers(*this);
 
     connect(cropFolderButton, &QPushButton::clicked, this, [this] { chooseCropOutputFolder(*this); });
     connect(cropButton, &QPushButton::clicked, this, [this] { cropClicked(*this); });
@@ -159,10 +151,10 @@ void CropPage::showMessage(const QString& text)
 
 void CropPage::setUp()
 {
-    setUpStage(*stage);
+    stage->setUp();
 }
 
 void CropPage::tearDown()
 {
-    onStageDestroying(*stage);
+    stage->tearDown();
 }

@@ -72,6 +72,9 @@ public:
     // show it readably.
     QString shownName;
     QString shownPath;
+    // Set while "裁剪图片" runs: its waits let messages through, and a second click in one of
+    // them must not start another crop inside the first.
+    bool cropUnderWay = false;
 
 private:
     void bindHandlers();

@@ -5,70 +5,103 @@
 #include <QPainter>
 #include <QTransform>
 
+#include <algorithm>
+
 namespace {
 
-QImage scaledTo(const QImage& image, QSize size)
+// One pixel of a halving: the mean of the (up to) four pixels it stands for, per channel.
+QRgb meanOf(QRgb a, QRgb b, QRgb c, QRgb d)
 {
-    if (image.size() == size)
-        return image;
-    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const auto mean = [&](int shift) {
+        const int sum = int((a >> shift) & 0xff) + int((b >> shift) & 0xff) + int((c >> shift) & 0xff)
+            + int((d >> shift) & 0xff);
+        return QRgb((sum + 2) / 4) << shift;
+    };
+    return mean(24) | mean(16) | mean(8) | mean(0);
 }
 
-// Quarter turns: QTransform::rotate gives exact 0/1 matrices for them and QImage then
-// re-arranges the pixels without resampling.
-QImage quarterTurned(const QImage& image, int angle)
+QImage halved(const QImage& image)
 {
-    if (angle == 0)
-        return image;
-    return image.transformed(QTransform().rotate(angle));
-}
-
-// Any other angle: the picture turned about its centre into its rounded bounding box.
-QImage freelyTurned(const QImage& image, int angle, QSize box)
-{
-    QImage turned(box, QImage::Format_ARGB32_Premultiplied);
-    if (turned.isNull())
+    const int w = std::max(1, (image.width() + 1) / 2);
+    const int h = std::max(1, (image.height() + 1) / 2);
+    QImage half(w, h, image.format());
+    if (half.isNull())
         return {};
-    turned.fill(Qt::transparent);
-    QPainter p(&turned);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    p.translate(box.width() / 2.0, box.height() / 2.0);
-    p.rotate(angle);
-    p.drawImage(QPointF(-image.width() / 2.0, -image.height() / 2.0), image);
-    return turned;
+    const int lastX = image.width() - 1;
+    const int lastY = image.height() - 1;
+    for (int y = 0; y < h; ++y) {
+        const auto* top = reinterpret_cast<const QRgb*>(image.constScanLine(std::min(2 * y, lastY)));
+        const auto* bottom = reinterpret_cast<const QRgb*>(image.constScanLine(std::min(2 * y + 1, lastY)));
+        auto* out = reinterpret_cast<QRgb*>(half.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int x0 = std::min(2 * x, lastX);
+            const int x1 = std::min(2 * x + 1, lastX);
+            out[x] = meanOf(top[x0], top[x1], bottom[x0], bottom[x1]);
+        }
+    }
+    return half;
+}
+
+// The smallest level at least as large as the picture shown unturned (`shown`), else the largest.
+const QImage& levelFor(const StagePicture& picture, QSize shown)
+{
+    const QImage* best = &picture.levels.front();
+    for (const QImage& level : picture.levels)
+        if (level.width() >= shown.width() && level.height() >= shown.height())
+            best = &level;
+    return *best;
 }
 
 } // namespace
 
-QImage paintablePicture(const QImage& picture)
+QImage paintablePicture(QImage picture)
 {
     if (picture.isNull())
         return {};
-    return picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                             : QImage::Format_RGB32);
+    picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    return picture;
 }
 
-QImage drawnPicture(const QImage& picture, int angle, bool rotateWithAngle, int zoomX, int zoomY)
+std::vector<QImage> pictureLevels(QImage image, int smallest, bool (*stop)())
+{
+    std::vector<QImage> levels;
+    if (image.isNull())
+        return levels;
+    levels.push_back(paintablePicture(std::move(image)));
+    while (std::max(levels.back().width(), levels.back().height()) > std::max(smallest, 1)) {
+        if (stop && stop())
+            break;
+        QImage half = halved(levels.back());
+        if (half.isNull())
+            break;
+        levels.push_back(std::move(half));
+    }
+    return levels;
+}
+
+void drawPicture(QPainter& painter, const StagePicture& picture, QPoint corner, int angle, int zoom)
 {
     if (picture.isNull())
-        return {};
-    const QSize size = stage_geometry::renderedSize(picture.size(), angle, rotateWithAngle, zoomX, zoomY);
-    if (size.isEmpty() || qint64(size.width()) * size.height() * 4 > drawnPictureByteLimit)
-        return {};
-    const QImage source = paintablePicture(picture);
-    const int a = rotateWithAngle ? stage_geometry::reduceAngle(angle) : 0;
-    QImage drawn;
-    if (a % 90 == 0) {
-        // Turning and scaling commute for quarter turns; turn whichever image is smaller.
-        const bool swaps = a == 90 || a == 270;
-        const QSize unturned = swaps ? size.transposed() : size;
-        if (qint64(unturned.width()) * unturned.height() < qint64(source.width()) * source.height())
-            drawn = quarterTurned(scaledTo(source, unturned), a);
-        else
-            drawn = scaledTo(quarterTurned(source, a), size);
-    } else {
-        const QSize box = stage_geometry::turnedSize(source.size(), a, true);
-        drawn = scaledTo(freelyTurned(source, a, box), size);
-    }
-    return paintablePicture(drawn);
+        return;
+    const int turn = stage_geometry::reduceAngle(angle);
+    const QSize rendered = stage_geometry::renderedSize(picture.size, turn, true, zoom, zoom);
+    if (rendered.isEmpty())
+        return;
+    // The picture's sides as shown before the turn: a quarter turn swaps them back.
+    const bool swaps = turn == 90 || turn == 270;
+    const QSize unturned = swaps ? rendered.transposed() : rendered;
+    const QImage& level = levelFor(picture, unturned);
+    // Level pixels to stage pixels: scale to the shown size, turn about the centre, and put the
+    // centre in the middle of the rendered box.
+    QTransform toStage;
+    toStage.translate(corner.x() + rendered.width() / 2.0, corner.y() + rendered.height() / 2.0);
+    toStage.rotate(turn);
+    toStage.translate(-unturned.width() / 2.0, -unturned.height() / 2.0);
+    toStage.scale(double(unturned.width()) / level.width(), double(unturned.height()) / level.height());
+    painter.save();
+    painter.setTransform(toStage, true);
+    // At its own size every pixel lands on one pixel: no sampling, so it is copied exactly.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, level.size() != unturned);
+    painter.drawImage(QPoint(0, 0), level);
+    painter.restore();
 }

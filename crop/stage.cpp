@@ -2,9 +2,10 @@
 
 #include "base/files.h"
 #include "crop/bmp_bytes.h"
-#include "crop/drawn_picture.h"
+#include "crop/default_stage_picture.h"
 #include "picture/picture_decode.h"
 #include "crop/stage_geometry.h"
+#include "crop/stage_loader.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -15,17 +16,13 @@
 #include <QWheelEvent>
 
 #include <algorithm>
-#include <climits>
-#include <cmath>
+
+namespace sg = stage_geometry;
 
 namespace {
 
-int truncated(double v)
-{
-    if (std::isnan(v))
-        return 0;
-    return int(std::clamp(std::trunc(v), double(INT_MIN), double(INT_MAX)));
-}
+// A clicked item is shown at a quarter of its size.
+constexpr int itemZoom = 1000 / 4;
 
 // A dropped file's name with its own bytes: the URL's percent-encoded path decoded to bytes,
 // so a name that is not UTF-8 keeps its escapes instead of being mangled by QUrl.
@@ -42,9 +39,18 @@ bool onlyLocalFiles(const QMimeData* mime)
     return std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); });
 }
 
+// The default picture is small (819 × 460) and stored in the program: decoded where it is set.
+StagePicture defaultPicture()
+{
+    const QImage image = QImage::fromData(defaultStagePicture());
+    if (image.isNull())
+        return {};
+    return {image.size(), pictureLevels(image), true};
+}
+
 } // namespace
 
-Stage::Stage(QWidget* parent) : QWidget(parent)
+Stage::Stage(QWidget* parent) : QWidget(parent), loader(new StageLoader(this))
 {
     setFixedSize(stageWidth, stageHeight);
     setAttribute(Qt::WA_OpaquePaintEvent); // the paint event covers every pixel it is asked for
@@ -52,140 +58,139 @@ Stage::Stage(QWidget* parent) : QWidget(parent)
     // Moves without a button pressed are reported too: a drag resumes when the pointer comes
     // back over the stage.
     setMouseTracking(true);
+    connect(loader, &StageLoader::pictureReady, this, &Stage::pictureReady);
 }
 
-Stage::Sprite* Stage::find(int id)
+Stage::~Stage() = default;
+
+void Stage::setUp()
 {
-    auto it = std::find_if(sprites.begin(), sprites.end(), [id](const Sprite& s) { return s.id == id; });
-    return it == sprites.end() ? nullptr : &*it;
+    left = top = 0;
+    angle = 90;
+    zoom = 1000;
+    showPicture(defaultPicture());
 }
 
-const Stage::Sprite* Stage::find(int id) const
+void Stage::tearDown()
 {
-    return const_cast<Stage*>(this)->find(id);
+    clearPicture();
 }
 
-QRect Stage::area(const Sprite& s)
+QSize Stage::shownSize(int turn) const
 {
-    return QRect(QPoint(truncated(std::floor(s.left)), truncated(std::floor(s.top))), s.rendered);
+    if (picture.isNull())
+        return {0, 0};
+    return sg::renderedSize(picture.size, turn, true, zoom, zoom);
 }
 
-void Stage::changed(Sprite& s)
+QSize Stage::pictureShownSize() const
 {
-    s.rendered = s.picture.isNull()
-        ? QSize(0, 0)
-        : stage_geometry::renderedSize(s.picture.size(), s.angle, s.rotateWithAngle, s.zoomX, s.zoomY);
-    s.drawn = QImage();
-    s.drawnCurrent = false;
+    return shownSize(sg::reduceAngle(angle));
 }
 
-const QImage& Stage::drawnImage(const Sprite& s) const
+QSize Stage::pictureSourceSize() const
 {
-    if (!s.drawnCurrent) {
-        s.drawn = drawnPicture(s.picture, s.angle, s.rotateWithAngle, s.zoomX, s.zoomY);
-        s.drawnCurrent = true;
+    return picture.isNull() ? QSize(0, 0) : picture.levels.front().size();
+}
+
+bool Stage::pictureWhole() const
+{
+    return !loader->busy();
+}
+
+void Stage::applyZoomStep(bool in)
+{
+    const sg::ZoomStep step = in ? sg::zoomInStep(zoom) : sg::zoomOutStep(zoom);
+    if (!step.applied) {
+        emit refused(step.refusal);
+        return;
     }
-    return s.drawn;
+    zoom = step.zoom;
+    update();
 }
 
-int Stage::createSprite(const SpriteTemplate& props, double left, double top, bool visible)
+void Stage::zoomIn()
 {
-    Sprite s;
-    s.id = nextId++;
-    s.left = left;
-    s.top = top;
-    s.angle = stage_geometry::reduceAngle(props.angle);
-    s.rotateWithAngle = props.rotateWithAngle;
-    s.zoomX = props.zoomX;
-    s.zoomY = props.zoomY;
-    s.visible = visible;
-    s.layer = props.layer;
-    s.opacity = std::clamp(props.opacity, 0, 255);
-    changed(s);
-    sprites.push_back(std::move(s));
-    return sprites.back().id;
+    applyZoomStep(true);
 }
 
-void Stage::destroySprite(int id)
+void Stage::zoomOut()
 {
-    const Sprite* s = find(id);
-    if (!s)
+    applyZoomStep(false);
+}
+
+void Stage::turnWheel(int steps)
+{
+    if (steps != 0)
+        applyZoomStep(steps > 0);
+}
+
+// A new angle turns the picture about its centre: the corner moves by half the change of each
+// side, halves rounded toward zero.
+void Stage::turnTo(int newAngle)
+{
+    const int before = sg::reduceAngle(angle);
+    const int after = sg::reduceAngle(newAngle);
+    angle = newAngle;
+    if (before == after)
         return;
-    update(area(*s));
-    sprites.erase(sprites.begin() + (s - sprites.data()));
+    const QSize from = shownSize(before);
+    const QSize to = shownSize(after);
+    left = int(sg::centredEdge(left, from.width(), to.width()));
+    top = int(sg::centredEdge(top, from.height(), to.height()));
+    update();
 }
 
-void Stage::setSpritePicture(int id, const QByteArray& bytes)
+void Stage::rotate()
 {
-    Sprite* s = find(id);
-    if (!s)
+    turnTo(sg::rotateStep(angle));
+}
+
+void Stage::showItem(const QString& path)
+{
+    arrival = Arrival::Item;
+    placed = false;
+    loader->load(path, reductionFor(itemZoom));
+}
+
+void Stage::showFile(const QString& path)
+{
+    arrival = Arrival::File;
+    placed = true;
+    loader->load(path, reductionFor(zoom));
+}
+
+void Stage::clearPicture()
+{
+    showPicture({});
+}
+
+void Stage::showPicture(const StagePicture& shown)
+{
+    loader->cancel();
+    placed = true;
+    picture = shown;
+    update();
+}
+
+void Stage::pictureReady(const StagePicture& arrived)
+{
+    // A whole picture that failed after its first one arrived: the first is the best there is.
+    if (arrived.isNull() && arrived.whole && !picture.isNull() && !picture.whole && placed) {
+        picture.whole = true;
+        emit pictureArrived(true);
         return;
-    update(area(*s));
-    s->picture = QImage(); // the old picture's memory goes before the new one is decoded
-    changed(*s);
-    s->picture = paintablePicture(decodePictureBytes(bytes));
-    changed(*s);
-    update(area(*s));
-}
-
-void Stage::moveSprite(int id, double left, double top)
-{
-    Sprite* s = find(id);
-    if (!s)
-        return;
-    const QRect before = area(*s);
-    s->left = left;
-    s->top = top;
-    // Only the two areas are painted again, from the image already drawn.
-    update(QRegion(before) | QRegion(area(*s)));
-}
-
-int Stage::spriteLeft(int id) const
-{
-    const Sprite* s = find(id);
-    return s ? truncated(s->left) : 0;
-}
-
-int Stage::spriteTop(int id) const
-{
-    const Sprite* s = find(id);
-    return s ? truncated(s->top) : 0;
-}
-
-QSize Stage::spriteSize(int id) const
-{
-    const Sprite* s = find(id);
-    return s ? s->rendered : QSize(0, 0);
-}
-
-void Stage::setSpriteAngle(int id, int degrees)
-{
-    Sprite* s = find(id);
-    if (!s)
-        return;
-    const int a = stage_geometry::reduceAngle(degrees);
-    if (a == s->angle)
-        return;
-    s->angle = a;
-    if (!s->rotateWithAngle)
-        return;
-    const QRect before = area(*s);
-    changed(*s);
-    s->left = stage_geometry::centredEdge(s->left, before.width(), s->rendered.width());
-    s->top = stage_geometry::centredEdge(s->top, before.height(), s->rendered.height());
-    update(QRegion(before) | QRegion(area(*s)));
-}
-
-void Stage::setSpriteZoom(int id, int zoomX, int zoomY)
-{
-    Sprite* s = find(id);
-    if (!s || zoomX <= 0 || zoomY <= 0 || (zoomX == s->zoomX && zoomY == s->zoomY))
-        return;
-    const QRect before = area(*s);
-    s->zoomX = zoomX;
-    s->zoomY = zoomY;
-    changed(*s);
-    update(QRegion(before) | QRegion(area(*s)));
+    }
+    picture = arrived;
+    if (!placed) {
+        // The item lands as a click puts it: the corner stays while the zoom becomes 250, then
+        // the turn upright keeps the centre.
+        placed = true;
+        zoom = itemZoom;
+        turnTo(360);
+    }
+    update();
+    emit pictureArrived(arrived.whole);
 }
 
 QColor Stage::backgroundColour() const
@@ -193,39 +198,17 @@ QColor Stage::backgroundColour() const
     return palette().color(QPalette::Window);
 }
 
-void Stage::drawSprites(QPainter& painter, const QRect& clip) const
-{
-    std::vector<const Sprite*> order;
-    for (const Sprite& s : sprites)
-        if (s.visible && !s.rendered.isEmpty())
-            order.push_back(&s);
-    std::stable_sort(order.begin(), order.end(), [](const Sprite* a, const Sprite* b) { return a->layer < b->layer; });
-    for (const Sprite* s : order) {
-        const QRect spriteArea = area(*s);
-        const QRect target = spriteArea & clip;
-        if (target.isEmpty())
-            continue;
-        const QImage& drawn = drawnImage(*s);
-        if (drawn.isNull())
-            continue;
-        painter.setOpacity(s->opacity / 255.0);
-        // Copies only the part that shows: moving a large picture costs the stage's area.
-        painter.drawImage(target.topLeft(), drawn, target.translated(-spriteArea.topLeft()));
-    }
-    painter.setOpacity(1.0);
-}
-
 void Stage::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    const QRect clip = event->rect() & rect();
-    painter.fillRect(clip, backgroundColour());
-    drawSprites(painter, clip);
+    painter.setClipRect(event->rect());
+    painter.fillRect(event->rect(), backgroundColour());
+    drawPicture(painter, picture, {left, top}, angle, zoom);
 }
 
-QByteArray Stage::snapshotArea(int left, int top, int width, int height, const QColor& background) const
+QByteArray Stage::snapshotArea(int areaLeft, int areaTop, int width, int height, const QColor& background) const
 {
-    const QRect cut = stage_geometry::clipToStage(left, top, width, height, size());
+    const QRect cut = sg::clipToStage(areaLeft, areaTop, width, height, size());
     if (cut.isEmpty())
         return {};
     QImage shot(cut.size(), QImage::Format_RGB32);
@@ -235,37 +218,45 @@ QByteArray Stage::snapshotArea(int left, int top, int width, int height, const Q
     {
         QPainter painter(&shot);
         painter.translate(-cut.topLeft());
-        drawSprites(painter, cut);
+        drawPicture(painter, picture, {left, top}, angle, zoom);
     }
     return bmp32Bytes(shot);
 }
 
 void Stage::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        const QPoint at = event->position().toPoint();
-        emit leftPressed(at.x(), at.y());
-    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    // A press anywhere starts a drag, on the picture or not.
+    const QPoint at = event->position().toPoint();
+    dragging = true;
+    spriteStartX = left;
+    spriteStartY = top;
+    dragStartX = at.x();
+    dragStartY = at.y();
 }
 
 void Stage::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint at = event->position().toPoint();
-    emit mouseMoved(at.x(), at.y());
+    if (!dragging)
+        return;
+    const QPoint at = sg::dragPosition({spriteStartX, spriteStartY}, {dragStartX, dragStartY},
+                                       event->position().toPoint());
+    left = at.x();
+    top = at.y();
+    update();
 }
 
 void Stage::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        const QPoint at = event->position().toPoint();
-        emit leftReleased(at.x(), at.y());
-    }
+    if (event->button() == Qt::LeftButton)
+        dragging = false;
 }
 
 void Stage::wheelEvent(QWheelEvent* event)
 {
     event->accept();
-    emit wheelTurned(event->angleDelta().y() / 120); // integer division truncates toward zero
+    turnWheel(event->angleDelta().y() / 120); // integer division truncates toward zero
 }
 
 void Stage::dragEnterEvent(QDragEnterEvent* event)

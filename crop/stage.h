@@ -1,23 +1,17 @@
 #pragma once
-// The crop stage: a 316 × 372 area that shows sprites (this program uses one) over its
-// background, moves, turns and zooms them, and takes BMP snapshots of what it shows. It also
-// reports the mouse on it and local files dropped onto it; what those mean is the handlers'.
+// The crop stage: a 316 × 372 area showing one picture that the user drags with the left
+// button, zooms per mille with the wheel or the buttons and turns in quarter turns, and whose
+// view "裁剪图片" saves. The stage owns the picture, its position, zoom and angle and the drag;
+// its pictures are read and decoded off the GUI thread, and each paint draws only the area
+// shown. It reports refused zoom steps, arriving pictures and files dropped onto it; what those
+// mean for the rest of the page is the page's.
 #include <QByteArray>
 #include <QColor>
-#include <QImage>
 #include <QWidget>
 
-#include <vector>
+#include "crop/drawn_picture.h"
 
-// The properties a new sprite starts with (the design-time sprite template).
-struct SpriteTemplate {
-    int angle = 0;               // clockwise, degrees
-    bool rotateWithAngle = true; // off: the angle is only stored
-    int zoomX = 1000;            // per mille
-    int zoomY = 1000;
-    int layer = 0;               // drawn in ascending layers, then in creation order
-    int opacity = 255;           // 0..255
-};
+class StageLoader;
 
 class Stage : public QWidget {
     Q_OBJECT
@@ -26,43 +20,61 @@ public:
     static constexpr int stageHeight = 372;
 
     explicit Stage(QWidget* parent = nullptr);
+    ~Stage() override;
 
-    // A new sprite with the template's properties and no picture at (left, top); its id
-    // (ids start at 1 and count up per stage).
-    int createSprite(const SpriteTemplate& props, double left, double top, bool visible);
-    void destroySprite(int id);
-    // Decodes `bytes` by their content (any format Qt's readers take) and renders it with
-    // the sprite's angle and zoom; left and top stay. Bytes that do not decode, or whose
-    // header claims more than pictureDecodeByteLimit, leave the sprite without a picture.
-    void setSpritePicture(int id, const QByteArray& bytes);
-    void moveSprite(int id, double left, double top);
-    // Left and top truncated toward zero; 0 for an unknown id.
-    int spriteLeft(int id) const;
-    int spriteTop(int id) const;
-    // Reduces `degrees` to 0..359; a new angle turns the image keeping its centre (only
-    // when the sprite rotates with its angle).
-    void setSpriteAngle(int id, int degrees);
-    // Ignored for a zoom of 0 or less or when nothing changes; the top-left corner stays.
-    void setSpriteZoom(int id, int zoomX, int zoomY);
-    // Size of the sprite's rendered image; (0, 0) when it draws nothing.
-    QSize spriteSize(int id) const;
+    // When the window has been created: the white default picture turned a quarter from (0, 0),
+    // covering the stage; angle 90, zoom 1000.
+    void setUp();
+    // When it is about to go: the picture and any load under way go.
+    void tearDown();
 
-    // The area (left, top, width, height) cut to the stage, as the bytes of a 32-bit BMP
-    // file: the background (the stage's own for an invalid colour, else `background`) with
-    // the visible sprites over it. Empty when nothing of the area lies on the stage.
+    // "放大" / "缩小": one step of 50 per mille within 100..2000, the top-left corner staying;
+    // a step beyond is refused (refused() says why) and changes nothing.
+    void zoomIn();
+    void zoomOut();
+    // The wheel: one step in its direction whatever the distance; 0 does nothing.
+    void turnWheel(int steps);
+    // "旋转": a quarter turn clockwise keeping the picture's centre. The angle grows past 359
+    // after a shown item (450, 540, ...); only an exact 360 wraps to 0.
+    void rotate();
+
+    // A clicked item's file. When its first picture arrives it takes the old corner at 250 per
+    // mille, then is turned upright keeping its centre (angle 360). A JPEG shows first from a
+    // quarter-size decode, then from the whole picture; a file that is no picture leaves only
+    // the background.
+    void showItem(const QString& path);
+    // A dropped file: only the picture changes, first at the scale shown where it can.
+    void showFile(const QString& path);
+    // No picture (several files dropped at once).
+    void clearPicture();
+    // A picture already decoded in place of the shown one, at once, superseding any load;
+    // position, zoom and angle stay.
+    void showPicture(const StagePicture& shown);
+    // False while a picture asked for has not yet arrived whole.
+    bool pictureWhole() const;
+
+    int currentAngle() const { return angle; } // degrees, as asked (may exceed 359)
+    int currentZoom() const { return zoom; }   // per mille
+    bool isDragging() const { return dragging; }
+    QPoint pictureCorner() const { return {left, top}; }
+    // The picture's size on the stage; (0, 0) when nothing is drawn.
+    QSize pictureShownSize() const;
+    // The size of the largest image the picture is drawn from: the whole picture's size once
+    // it is there, a quarter of it while a JPEG item's first picture stands in.
+    QSize pictureSourceSize() const;
+
+    // The area (left, top, width, height) cut to the stage, as the bytes of a 32-bit BMP file:
+    // drawn exactly as a paint draws it, over the stage's background (an invalid colour) or
+    // `background`. Empty when nothing of the area lies on the stage.
     QByteArray snapshotArea(int left, int top, int width, int height, const QColor& background = QColor()) const;
-
-    // The colour behind the sprites, as painted.
+    // The colour behind the picture, as painted.
     QColor backgroundColour() const;
 
 signals:
-    // Mouse positions in stage pixels.
-    void leftPressed(int x, int y);
-    void mouseMoved(int x, int y);
-    void leftReleased(int x, int y);
-    // Wheel steps: the vertical angle delta / 120, truncated toward zero; positive away
-    // from the user.
-    void wheelTurned(int steps);
+    // A zoom step was refused: "不能再大了，" or "不能再小了，".
+    void refused(const QString& message);
+    // A loaded picture replaced the shown one; `whole` once it is the whole picture.
+    void pictureArrived(bool whole);
     // Local files dropped: the one path, or with several every path followed by "\r\n".
     void filesDropped(const QString& text);
 
@@ -77,31 +89,25 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    struct Sprite {
-        int id = 0;
-        QImage picture; // the decoded source, kept so a turn or zoom renders from memory
-        double left = 0;
-        double top = 0;
-        int angle = 0;
-        bool rotateWithAngle = true;
-        int zoomX = 1000;
-        int zoomY = 1000;
-        bool visible = true;
-        int layer = 0;
-        int opacity = 255;
-        QSize rendered;        // size of the rendered image, known without rendering
-        // Rendered on first use after a change and kept: painting and snapshots only copy it.
-        mutable QImage drawn;
-        mutable bool drawnCurrent = false;
-    };
+    enum class Arrival { Item, File };
 
-    Sprite* find(int id);
-    const Sprite* find(int id) const;
-    static QRect area(const Sprite& s);
-    static void changed(Sprite& s);
-    const QImage& drawnImage(const Sprite& s) const;
-    void drawSprites(QPainter& painter, const QRect& clip) const;
+    void applyZoomStep(bool in);
+    void turnTo(int newAngle);
+    void pictureReady(const StagePicture& arrived);
+    QSize shownSize(int turn) const;
 
-    std::vector<Sprite> sprites;
-    int nextId = 1;
+    StagePicture picture;
+    int left = 0; // the shown picture's top-left corner, in stage pixels
+    int top = 0;
+    int angle = 0; // degrees as last asked; the picture is turned by it reduced to 0..359
+    int zoom = 0;  // per mille, both axes
+    bool dragging = false;
+    int dragStartX = 0; // where the drag began
+    int dragStartY = 0;
+    int spriteStartX = 0; // the picture's corner when it began
+    int spriteStartY = 0;
+
+    StageLoader* loader;
+    Arrival arrival = Arrival::File;
+    bool placed = true; // false until a clicked item's first picture has landed
 };

@@ -1,109 +1,54 @@
 #include "crop/stage_handlers.h"
 
+#include <QLineEdit>
+#include <QToolButton>
+
 #include "app/globals.h"
-#include "base/dialogs.h"
-#include "base/files.h"
-#include "crop/default_stage_picture.h"
-#include "crop/stage_geometry.h"
+#include "base/text_bytes.h"
+#include "crop/crop_page.h"
+#include "crop/stage.h"
+#include "pool/system_tools.h"
 
 namespace {
 
-void applyZoomStep(Stage& stage, Dialogs& dialogs, QWidget* parent, const stage_geometry::ZoomStep& step)
+// The file name of a path: what follows its last "/".
+QString fileNameOf(const QString& path)
 {
-    gZoom = step.zoom;
-    if (!step.applied) {
-        dialogs.message(parent, step.refusal);
-        return;
-    }
-    stage.setSpriteZoom(gSpriteId, gZoom, gZoom);
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+void describeShown(CropPage& page, const QString& path, const QString& name)
+{
+    page.shownPath = path;
+    page.shownName = name;
+    page.cropNameBox->setText(displayName(name));
+    page.cropSourceBox->setText(displayName(path));
 }
 
 } // namespace
 
-SpriteTemplate stageSpriteTemplate()
+void bindStageHandlers(CropPage& page)
 {
-    SpriteTemplate t;
-    t.angle = 90;
-    t.rotateWithAngle = true;
-    t.zoomX = 1000;
-    t.zoomY = 1000;
-    return t;
+    Stage* stage = page.stage;
+    QObject::connect(page.zoomInButton, &QToolButton::clicked, &page, [stage] { stage->zoomIn(); });
+    QObject::connect(page.zoomOutButton, &QToolButton::clicked, &page, [stage] { stage->zoomOut(); });
+    QObject::connect(page.rotateButton, &QToolButton::clicked, &page, [stage] { stage->rotate(); });
+    QObject::connect(stage, &Stage::refused, &page, [&page](const QString& message) { page.showMessage(message); });
+    QObject::connect(stage, &Stage::filesDropped, &page, [&page](const QString& text) { onFilesDropped(page, text); });
+    // The old picture's memory goes back to the system once the new one is whole.
+    QObject::connect(stage, &Stage::pictureArrived, &page, [](bool whole) {
+        if (whole && gTools)
+            gTools->trimWorkingSet();
+    });
 }
 
-void setUpStage(Stage& stage)
+void onFilesDropped(CropPage& page, const QString& text)
 {
-    gSpriteId = stage.createSprite(stageSpriteTemplate(), 0, 0, true);
-    stage.setSpritePicture(gSpriteId, defaultStagePicture());
-    gAngle = 90;
-    gZoom = 1000;
-}
-
-void onStageDestroying(Stage& stage)
-{
-    stage.destroySprite(gSpriteId);
-}
-
-void onStageLeftPressed(Stage& stage, int x, int y)
-{
-    gDragging = 1;
-    gSpriteStartX = stage.spriteLeft(gSpriteId);
-    gSpriteStartY = stage.spriteTop(gSpriteId);
-    gDragStartX = x;
-    gDragStartY = y;
-}
-
-void onStageMouseMoved(Stage& stage, int x, int y)
-{
-    if (gDragging != 1)
+    if (text.endsWith(QStringLiteral("\r\n"))) {
+        describeShown(page, {}, {});
+        page.stage->clearPicture();
         return;
-    const QPoint at = stage_geometry::dragPosition({gSpriteStartX, gSpriteStartY}, {gDragStartX, gDragStartY}, {x, y});
-    stage.moveSprite(gSpriteId, at.x(), at.y());
-}
-
-void onStageLeftReleased()
-{
-    gDragging = 0;
-}
-
-void onZoomInClicked(Stage& stage, Dialogs& dialogs, QWidget* parent)
-{
-    applyZoomStep(stage, dialogs, parent, stage_geometry::zoomInStep(gZoom));
-}
-
-void onZoomOutClicked(Stage& stage, Dialogs& dialogs, QWidget* parent)
-{
-    applyZoomStep(stage, dialogs, parent, stage_geometry::zoomOutStep(gZoom));
-}
-
-void onStageWheelTurned(Stage& stage, Dialogs& dialogs, QWidget* parent, int steps)
-{
-    if (steps > 0)
-        onZoomInClicked(stage, dialogs, parent);
-    else if (steps < 0)
-        onZoomOutClicked(stage, dialogs, parent);
-}
-
-void onRotateClicked(Stage& stage)
-{
-    gAngle = stage_geometry::rotateStep(gAngle);
-    stage.setSpriteAngle(gSpriteId, gAngle);
-}
-
-void showPictureOnStage(Stage& stage, const QByteArray& bytes)
-{
-    gZoom = 1000;
-    stage.setSpritePicture(gSpriteId, bytes);
-    gZoom = gZoom / 4;
-    stage.setSpriteZoom(gSpriteId, gZoom, gZoom);
-    gAngle = 360;
-    stage.setSpriteAngle(gSpriteId, gAngle);
-}
-
-void onFilesDropped(Stage& stage, const QString& text)
-{
-    QByteArray bytes;
-    // Several files arrive as CR LF-ended paths: that text names no file.
-    if (!text.endsWith(QStringLiteral("\r\n")))
-        files::readWhole(text, bytes, stagePictureReadCap);
-    stage.setSpritePicture(gSpriteId, bytes);
+    }
+    describeShown(page, text, fileNameOf(text));
+    page.stage->showFile(text);
 }

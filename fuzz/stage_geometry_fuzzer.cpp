@@ -1,12 +1,15 @@
 // The crop stage's geometry over arbitrary angles, zooms, sizes and drags: angles reduce into
 // 0..359, sizes are never negative, zoom steps keep to 100..2000, drags and clips saturate
-// instead of overflowing (UBSan stops on any signed overflow), and the drawn picture has the
-// rendered size, with quarter turns moving each pixel where a clockwise turn puts it.
+// instead of overflowing (UBSan stops on any signed overflow), and the picture drawn through
+// its transform covers its rendered box exactly, quarter turns moving each pixel where a
+// clockwise turn puts it.
 #include "crop/drawn_picture.h"
 #include "crop/stage_geometry.h"
 #include "fuzz_check.h"
 #include "fuzz_input.h"
 #include "fuzz_qt.h"
+
+#include <QPainter>
 
 #include <algorithm>
 #include <climits>
@@ -120,46 +123,45 @@ void checkDrawn(FuzzInput& in)
 {
     const int width = 1 + in.take<uint8_t>() % 40;
     const int height = 1 + in.take<uint8_t>() % 40;
-    const bool alpha = in.takeBool();
-    const bool rotate = in.takeBool();
-    const int angle = in.take<int32_t>();
+    const int angle = 90 * (in.take<uint8_t>() % 4); // the stage turns by quarters only
     const bool unscaled = in.takeBool(); // the stage's most common case: zoom 1000
-    const int zoomX = unscaled ? 1000 : int(in.takeInRange(-10, 4000));
-    const int zoomY = unscaled ? 1000 : int(in.takeInRange(-10, 4000));
-    QImage picture(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const int zoom = unscaled ? 1000 : int(in.takeInRange(-10, 4000));
+    QImage picture(width, height, QImage::Format_RGB32);
     const QByteArray fill = in.rest() + QByteArray(1, '\x5a');
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            const qsizetype at = 4 * (qsizetype(y) * width + x);
-            picture.setPixel(x, y, qRgba(quint8(fill[at % fill.size()]), quint8(fill[(at + 1) % fill.size()]),
-                                        quint8(fill[(at + 2) % fill.size()]), alpha ? quint8(fill[(at + 3) % fill.size()]) : 255));
+            const qsizetype at = 3 * (qsizetype(y) * width + x);
+            picture.setPixel(x, y, qRgb(quint8(fill[at % fill.size()]), quint8(fill[(at + 1) % fill.size()]),
+                                        quint8(fill[(at + 2) % fill.size()])));
         }
 
-    const QImage drawn = drawnPicture(picture, angle, rotate, zoomX, zoomY);
-    const QSize rendered = sg::renderedSize(picture.size(), angle, rotate, zoomX, zoomY);
-    fuzzRequire(drawn.isNull() == rendered.isEmpty(), "a picture is drawn exactly when its rendered size is not empty");
-    if (drawn.isNull())
-        return;
-    fuzzRequire(drawn.size() == rendered, "the drawn picture has the rendered size");
-    const int reduced = rotate ? sg::reduceAngle(angle) : 0;
-    // A free turn leaves transparent corners, so it has an alpha channel either way.
-    const bool keepsAlpha = alpha || reduced % 90 != 0;
-    fuzzRequire(drawn.format() == (keepsAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32),
-                "the drawn picture is in the format painting copies");
-    if (!unscaled || reduced % 90 != 0)
-        return;
-    const QImage source = paintablePicture(picture);
-    for (int y = 0; y < drawn.height(); ++y)
-        for (int x = 0; x < drawn.width(); ++x)
-            fuzzRequire(drawn.pixel(x, y) == source.pixel(turnedFrom(x, y, picture.size(), reduced)),
-                        "a quarter turn moves every pixel where a clockwise turn puts it");
+    // Drawn at (1, 1) on a canvas one pixel larger on every side, filled with a colour the
+    // picture's pixels never take (their alpha is full, the canvas's is not).
+    const QSize rendered = sg::renderedSize(picture.size(), angle, true, zoom, zoom);
+    const StagePicture shown{picture.size(), pictureLevels(picture, 4), true};
+    const QRgb marker = qRgba(1, 2, 3, 4);
+    QImage canvas(rendered + QSize(2, 2), QImage::Format_ARGB32);
+    canvas.fill(marker);
+    {
+        QPainter painter(&canvas);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        drawPicture(painter, shown, {1, 1}, angle, zoom);
+    }
+    for (int y = 0; y < canvas.height(); ++y)
+        for (int x = 0; x < canvas.width(); ++x) {
+            const bool inside = x >= 1 && y >= 1 && x <= rendered.width() && y <= rendered.height();
+            fuzzRequire((canvas.pixel(x, y) == marker) == !inside, "the picture covers its rendered box and nothing else");
+            if (inside && unscaled)
+                fuzzRequire(canvas.pixel(x, y) == picture.pixel(turnedFrom(x - 1, y - 1, picture.size(), angle)),
+                            "a quarter turn moves every pixel where a clockwise turn puts it");
+        }
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    startQtForFuzzing(); // the drawn picture paints free turns
+    startQtForFuzzing(); // the picture is drawn with a painter
     return 0;
 }
 

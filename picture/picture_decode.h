@@ -1,13 +1,25 @@
 #pragma once
-// Decoding a picture handed over as bytes, within a memory bound: by content, through a
-// buffer over the bytes (never a file name), refused from its header when too large.
-#include <QByteArray>
-#include <QImage>
+// The stage's picture decoded on a worker, within the shared decode budget (its share asked
+// ahead of the batch's, since the user is looking at it): a first picture at a reduced scale
+// that the JPEG decoder makes cheaply, then the whole one, or, for a JPEG too large for the
+// budget, the largest of the decoder's scales the budget allows. Never on the GUI thread: a
+// share may wait for room.
+#include "crop/drawn_picture.h"
+#include "picture/cancel_hook.h"
+#include "picture/picture_bytes.h"
 
-// The pictures the stage shows may take this many bytes decoded at most.
-constexpr qint64 pictureDecodeByteLimit = qint64(1024) << 20;
+// Picture files up to this size are read whole before decoding; larger ones are streamed.
+constexpr qint64 stagePictureReadCap = qint64(64) << 20;
 
-// The first picture in `bytes`, or a null image: bytes that are no picture Qt's readers
-// take, or whose header claims more than `byteLimit` bytes at 4 bytes a pixel (checked
-// before anything is allocated, whatever limit Qt's readers were given).
-QImage decodePictureBytes(const QByteArray& bytes, qint64 byteLimit = pictureDecodeByteLimit);
+// The largest of the JPEG decoder's reductions (1, 2, 4, 8) whose picture still has the pixels
+// shown at `zoom` per mille.
+int reductionFor(int zoom);
+
+// A JPEG decoded at 1/`reduction` (2, 4 or 8) of its size, as one level; a null picture for
+// other formats, for a reduction of 1, and for bytes that do not decode.
+StagePicture decodeFirstPicture(const PictureBytes& bytes, int reduction, CancelHook cancelled);
+
+// The whole picture with its levels, marked whole. A null picture for bytes that are no picture
+// Qt's readers take, a header claiming more than the data can hold, or a picture too large even
+// at the smallest scale.
+StagePicture decodeWholePicture(const PictureBytes& bytes, CancelHook cancelled);

@@ -10,6 +10,8 @@
 #include <QMenuBar>
 
 #include "app/tab_control.h"
+#include "crop/crop_page.h"
+#include "crop/stage.h"
 #include "verify/verification_grid.h"
 #include "window_fixture.h"
 
@@ -204,7 +206,9 @@ TEST_F(MainWindowTest, HiddenMenusHoldTheirItemsEnabled)
 
 TEST_F(MainWindowTest, StartUpSetsTheCropStageAngleAndZoom)
 {
-    EXPECT_EQ(gAngle, 90);
-    EXPECT_EQ(gZoom, 1000);
+    const Stage* stage = window->cropPage()->stage;
+    EXPECT_EQ(stage->currentAngle(), 90);
+    EXPECT_EQ(stage->currentZoom(), 1000);
+    EXPECT_EQ(stage->pictureShownSize(), QSize(460, 819));
     EXPECT_TRUE(gChosenFolder.isEmpty());
 }

@@ -6,9 +6,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QApplication>
 #include <atomic>
@@ -19,6 +21,7 @@
 #include "app/tab_control.h"
 #include "base/files.h"
 #include "base/gui_call.h"
+#include "base/little_endian.h"
 #include "base/text_bytes.h"
 #include "crop/crop_list_loading.h"
 #include "crop/crop_list_model.h"
@@ -26,7 +29,9 @@
 #include "crop/crop_page.h"
 #include "crop/stage.h"
 #include "verify/verification_grid.h"
+#include "picture_fixtures.h"
 #include "scratch_folder.h"
+#include "stage_fixture.h"
 #include "window_fixture.h"
 
 namespace {
@@ -39,6 +44,15 @@ QByteArray jpegOf(int width, int height, QColor colour = Qt::blue)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG", 95);
     return bytes;
+}
+
+// The colour of pixel (x, y) of a 32-bit bottom-up BMP file image, as 0xRRGGBB.
+QRgb bmpPixelOf(const QByteArray& bmp, int x, int y)
+{
+    const int w = int(le32(bmp, 18));
+    const int h = int(le32(bmp, 22));
+    const int at = 54 + ((h - 1 - y) * w + x) * 4;
+    return QRgb(quint8(bmp[at + 2])) << 16 | QRgb(quint8(bmp[at + 1])) << 8 | quint8(bmp[at]);
 }
 
 // Lines of the log without their time stamps ("2026-12-12 10:00").
@@ -201,14 +215,16 @@ TEST_F(CropPageTest, ClickingAnItemShowsItOnTheStageWithItsNameAndPath)
     clickItem(0);
     EXPECT_EQ(page().cropNameBox->text(), QStringLiteral("photo.2020.jpg"));
     EXPECT_EQ(page().cropSourceBox->text(), path(QStringLiteral("photo.2020.jpg")));
-    EXPECT_EQ(page().stage->spriteSize(gSpriteId), QSize(250, 200));
-    EXPECT_EQ(QPoint(page().stage->spriteLeft(gSpriteId), page().stage->spriteTop(gSpriteId)), QPoint(-25, 25));
+    ASSERT_TRUE(waitWhole(*page().stage));
+    EXPECT_EQ(page().stage->pictureShownSize(), QSize(250, 200));
+    EXPECT_EQ(page().stage->pictureCorner(), QPoint(-25, 25));
 
     // The keyboard and the empty part of the list leave the stage alone.
-    page().stage->moveSprite(gSpriteId, 7, 9);
+    dragOn(*page().stage, {100, 100}, {132, 84});
     QTest::keyClick(page().listView, Qt::Key_Down);
     QTest::mouseClick(page().listView->viewport(), Qt::LeftButton, {}, QPoint(5, 250));
-    EXPECT_EQ(page().stage->spriteLeft(gSpriteId), 7);
+    EXPECT_TRUE(page().stage->pictureWhole());
+    EXPECT_EQ(page().stage->pictureCorner(), QPoint(7, 9));
 }
 
 TEST_F(CropPageTest, NamesThatAreNotUtf8AreShownReadablyAndKeptAsBytes)
@@ -223,7 +239,8 @@ TEST_F(CropPageTest, NamesThatAreNotUtf8AreShownReadablyAndKeptAsBytes)
     EXPECT_EQ(cell(0, cropcol::Resolution), QStringLiteral("30*20"));
     clickItem(0);
     EXPECT_EQ(page().cropNameBox->text(), QString::fromUtf8("超大图.jpg"));
-    EXPECT_EQ(page().stage->spriteSize(gSpriteId), QSize(8, 5)) << "the picture reached the stage";
+    ASSERT_TRUE(waitWhole(*page().stage));
+    EXPECT_EQ(page().stage->pictureShownSize(), QSize(8, 5)) << "the picture reached the stage";
 }
 
 TEST_F(CropPageTest, OverSizeRowsReplaceTheCropListAndThePageTurns)
@@ -379,12 +396,161 @@ TEST_F(CropAndSaveTest, ADotNameSavesAsDotJpgAndASecondCropOverwrites)
     click("按钮_裁剪图片");
     EXPECT_TRUE(files::pathExists(out.path() + QStringLiteral("/.jpg")));
     const QByteArray first = page().stage->snapshotArea(0, 0, 316, 372);
-    page().stage->moveSprite(gSpriteId, 100, 100);
+    dragOn(*page().stage, {10, 10}, {110, 110});
     click("按钮_裁剪图片");
     QByteArray second;
     ASSERT_TRUE(files::readWhole(out.path() + QStringLiteral("/.jpg"), second, 1 << 20));
     EXPECT_NE(second, first);
     EXPECT_EQ(second, page().stage->snapshotArea(0, 0, 316, 372));
+}
+
+// What the frame shows, grabbed from the widget, against the saved file, with a photo larger
+// than the stage at the zoom's ends and between them, at each quarter turn.
+TEST_F(CropAndSaveTest, TheSavedPixelsAreThoseTheFrameShows)
+{
+    write(QStringLiteral("large.jpg"), encodeJpeg(photoLikeImage(1400, 1000, 7), false));
+    loadFolder();
+    const struct {
+        int zoom;
+        int turns; // "旋转" clicks after the item is shown upright
+    } rows[] = {{100, 0}, {100, 1}, {100, 2}, {100, 3}, {250, 0}, {250, 1}, {250, 2}, {250, 3},
+                {1000, 0}, {1000, 1}, {1000, 2}, {1000, 3}, {2000, 0}, {2000, 1}, {2000, 2}, {2000, 3}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.zoom << " per mille, " << r.turns << " turns");
+        clickItem(rowOf(QStringLiteral("large.jpg")));
+        ASSERT_TRUE(waitWhole(*page().stage));
+        while (page().stage->currentZoom() > r.zoom)
+            click("超级按钮_缩小");
+        while (page().stage->currentZoom() < r.zoom)
+            click("超级按钮_放大");
+        for (int i = 0; i < r.turns; ++i)
+            click("超级按钮_旋转");
+        dragOn(*page().stage, {150, 150}, {150 - r.zoom / 20, 150 - r.zoom / 40});
+        ASSERT_EQ(page().stage->pictureSourceSize(), QSize(1400, 1000));
+        click("按钮_裁剪图片");
+        QByteArray bmp;
+        ASSERT_TRUE(files::readWhole(out.path() + QStringLiteral("/large.jpg"), bmp, 1 << 20));
+        const QImage saved = QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32);
+        const QImage shown = page().stage->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(saved.size(), QSize(316, 372));
+        EXPECT_TRUE(saved == shown);
+    }
+    EXPECT_TRUE(script->log.messages.endsWith(QStringLiteral("保存成功")));
+}
+
+TEST_F(CropAndSaveTest, ASecondClickBeforeTheFirstPictureArrivesShowsOnlyTheSecond)
+{
+    write(QStringLiteral("first.jpg"), encodeJpeg(photoLikeImage(3000, 2000, 1), false));
+    write(QStringLiteral("second.jpg"), encodeJpeg(photoLikeImage(2400, 1800, 2), false));
+    loadFolder();
+    ASSERT_TRUE(waitWhole(*page().stage));
+    std::vector<QSize> shown;
+    QObject watching;
+    QObject::connect(page().stage, &Stage::pictureArrived, &watching,
+                     [&] { shown.push_back(page().stage->pictureShownSize()); });
+    // No message passes between the clicks: whatever the first load hands over is still queued.
+    clickItem(rowOf(QStringLiteral("first.jpg")));
+    clickItem(rowOf(QStringLiteral("second.jpg")));
+    ASSERT_TRUE(waitWhole(*page().stage));
+    QApplication::processEvents();
+    ASSERT_FALSE(shown.empty());
+    for (QSize s : shown)
+        EXPECT_EQ(s, QSize(600, 450)) << "never the first item's 750 x 500";
+    EXPECT_EQ(page().stage->pictureSourceSize(), QSize(2400, 1800));
+    EXPECT_EQ(page().cropNameBox->text(), QStringLiteral("second.jpg"));
+}
+
+TEST_F(CropAndSaveTest, ACropRightAfterAClickSavesTheWholePicture)
+{
+    write(QStringLiteral("big.jpg"), encodeJpeg(photoLikeImage(2400, 1600, 3), false));
+    loadFolder();
+    clickItem(rowOf(QStringLiteral("big.jpg")));
+    EXPECT_FALSE(page().stage->pictureWhole());
+    script->log.messages.clear();
+    click("按钮_裁剪图片");
+    EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("保存成功")});
+    EXPECT_TRUE(page().stage->pictureWhole());
+    EXPECT_EQ(page().stage->pictureSourceSize(), QSize(2400, 1600));
+    QByteArray bmp;
+    ASSERT_TRUE(files::readWhole(out.path() + QStringLiteral("/big.jpg"), bmp, 1 << 20));
+    EXPECT_EQ(bmp, page().stage->snapshotArea(0, 0, 316, 372));
+}
+
+TEST_F(CropAndSaveTest, ADroppedFileIsTheOneNamedAndTrashedNotTheClickedItem)
+{
+    QTemporaryDir elsewhere;
+    const QString dropped = elsewhere.path() + QStringLiteral("/dropped.x.jpg");
+    ASSERT_TRUE(files::writeWhole(dropped, jpegOf(500, 400, Qt::green)));
+    ASSERT_TRUE(waitWhole(*page().stage));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(dropped)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page().stage, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page().stage, &drop);
+    EXPECT_EQ(page().cropNameBox->text(), QStringLiteral("dropped.x.jpg"));
+    EXPECT_EQ(page().cropSourceBox->text(), dropped);
+
+    page().deleteSourceBox->setChecked(true);
+    click("按钮_裁剪图片");
+    EXPECT_EQ(script->log.messages.value(0), QStringLiteral("文件已删除"));
+    QByteArray bmp;
+    ASSERT_TRUE(files::readWhole(out.path() + QStringLiteral("/dropped.jpg"), bmp, 1 << 20));
+    // The dropped picture at 250 per mille from the clicked item's corner (-25, 25).
+    const QRgb shown = bmpPixelOf(bmp, 50, 75);
+    EXPECT_TRUE(qGreen(shown) > 200 && qRed(shown) < 60 && qBlue(shown) < 60) << std::hex << shown;
+    EXPECT_FALSE(files::pathExists(out.path() + QStringLiteral("/photo.jpg")));
+    EXPECT_FALSE(files::pathExists(dropped));
+    EXPECT_TRUE(files::pathExists(trashed(QStringLiteral("dropped.x.jpg"))));
+    EXPECT_TRUE(files::pathExists(source())) << "the last clicked item stays";
+    EXPECT_EQ(rowOf(QStringLiteral("photo.2020.jpg")), 0);
+}
+
+TEST_F(CropAndSaveTest, ASecondCropClickWhileTheFirstLetsMessagesThroughStartsNothing)
+{
+    // The first crop lets messages through while it waits for the whole picture, and while it
+    // tries the trash again; a click that arrives then is passed over: one message, one line.
+    write(QStringLiteral("big.jpg"), encodeJpeg(photoLikeImage(2400, 1600, 4), false));
+    loadFolder();
+    const struct {
+        const char* what;
+        bool removeSource;
+        QStringList messages;
+        QStringList log;
+    } rows[] = {
+        {"waiting for the picture", false, {QStringLiteral("保存成功")}, {QStringLiteral(" 修改图片成功")}},
+        {"retrying the trash", true, {QStringLiteral("文件删除失败")},
+         {QStringLiteral(" 修改图片成功"), QStringLiteral(" 文件删除失败")}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        clickItem(rowOf(QStringLiteral("big.jpg")));
+        page().deleteSourceBox->setChecked(r.removeSource);
+        if (r.removeSource) {
+            ASSERT_TRUE(waitWhole(*page().stage));
+            files::faults::deny(path(QStringLiteral("big.jpg"))); // the trash is tried for two seconds
+        }
+        script->log.messages.clear();
+        bool clickedInside = false;
+        const auto clickAgain = [&] {
+            if (!clickedInside) {
+                clickedInside = true;
+                click("按钮_裁剪图片");
+            }
+        };
+        // Inside the first crop's wait: the first picture arrives before the whole one it waits
+        // for; the retries last two seconds.
+        QObject watching;
+        if (r.removeSource)
+            QTimer::singleShot(20, &watching, clickAgain);
+        else
+            QObject::connect(page().stage, &Stage::pictureArrived, &watching, clickAgain);
+        click("按钮_裁剪图片");
+        files::faults::clear();
+        EXPECT_TRUE(clickedInside);
+        EXPECT_EQ(script->log.messages, r.messages);
+        EXPECT_EQ(suffixes(page().log), r.log);
+    }
 }
 
 TEST_F(CropPageTest, TheLogTakesLinesFromAnyThreadAndShowsTheLast)

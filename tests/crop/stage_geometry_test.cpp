@@ -3,8 +3,10 @@
 #include <climits>
 #include <functional>
 
+#include <QTemporaryDir>
+
+#include "base/files.h"
 #include "crop/stage_geometry.h"
-#include "scripted_dialogs.h"
 #include "stage_fixture.h"
 
 namespace sg = stage_geometry;
@@ -57,14 +59,18 @@ TEST(StageGeometry, rotateWrapsOnlyAnExactFullTurn)
 // and acts on it as the user would.
 TEST(StageWorkedExamples, fromStartUp)
 {
-    ScriptedDialogs dialogs(std::make_shared<ScriptedDialogs::Script>());
-    const QByteArray item = plainPicture(1000, 800);
-    const QByteArray second = plainPicture(600, 400);
-    const QByteArray tiny = plainPicture(3, 3);
-    auto drag = [](Stage& s, QPoint from, QPoint to) {
-        onStageLeftPressed(s, from.x(), from.y());
-        onStageMouseMoved(s, to.x(), to.y());
-        onStageLeftReleased();
+    QTemporaryDir dir;
+    const auto write = [&dir](const char* name, const QByteArray& bytes) {
+        const QString path = dir.path() + QLatin1Char('/') + QString::fromUtf8(name);
+        EXPECT_TRUE(files::writeWhole(path, bytes));
+        return path;
+    };
+    const QString item = write("item.png", plainPicture(1000, 800));
+    const QString second = write("second.png", plainPicture(600, 400));
+    const QString tiny = write("tiny.png", plainPicture(3, 3));
+    const auto show = [](Stage& s, const QString& path) {
+        s.showItem(path);
+        ASSERT_TRUE(waitWhole(s));
     };
     const struct {
         const char* what;
@@ -74,51 +80,45 @@ TEST(StageWorkedExamples, fromStartUp)
         int angle, zoom;
     } rows[] = {
         {"start-up", [](Stage&) {}, {0, 0}, {460, 819}, 90, 1000},
-        {"one rotate keeps the centre at (230, 409)", [](Stage& s) { onRotateClicked(s); }, {-179, 179}, {819, 460}, 180, 1000},
-        {"a 1000x800 item: turned, shrunk, set upright", [&](Stage& s) { showPictureOnStage(s, item); },
-         {-25, 25}, {250, 200}, 360, 250},
+        {"one rotate keeps the centre at (230, 409)", [](Stage& s) { s.rotate(); }, {-179, 179}, {819, 460}, 180, 1000},
+        {"a 1000x800 item: turned, shrunk, set upright", [&](Stage& s) { show(s, item); }, {-25, 25}, {250, 200}, 360, 250},
         {"a drag from (100, 100) to (130, 90)",
          [&](Stage& s) {
-             showPictureOnStage(s, item);
-             drag(s, {100, 100}, {130, 90});
+             show(s, item);
+             dragOn(s, {100, 100}, {130, 90});
          },
          {5, 15}, {250, 200}, 360, 250},
-        {"moves after the release do not drag",
-         [&](Stage& s) {
-             drag(s, {100, 100}, {130, 90});
-             onStageMouseMoved(s, 200, 200);
-         },
-         {30, -10}, {460, 819}, 90, 1000},
         {"a second item at angle 0 keeps the corner",
          [&](Stage& s) {
-             showPictureOnStage(s, item);
-             drag(s, {100, 100}, {130, 90});
-             showPictureOnStage(s, second);
+             show(s, item);
+             dragOn(s, {100, 100}, {130, 90});
+             show(s, second);
          },
          {5, 15}, {150, 100}, 360, 250},
         {"rotate after an item: 450 is a quarter turn",
          [&](Stage& s) {
-             showPictureOnStage(s, item);
-             onRotateClicked(s);
+             show(s, item);
+             s.rotate();
          },
          {0, 0}, {200, 250}, 450, 250},
+        {"an item that is no picture leaves the corner and shows nothing",
+         [&](Stage& s) { show(s, dir.path() + QStringLiteral("/missing.png")); }, {0, 0}, {0, 0}, 360, 250},
         {"a 3x3 picture at zoom 100 draws nothing",
          [&](Stage& s) {
-             showPictureOnStage(s, tiny);
+             show(s, tiny);
              for (int i = 0; i < 3; ++i)
-                 onZoomOutClicked(s, dialogs, nullptr);
+                 s.zoomOut();
          },
          {0, 0}, {0, 0}, 360, 100},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
-        resetStageGlobals();
         Stage stage;
-        setUpStage(stage);
+        stage.setUp();
         r.act(stage);
-        EXPECT_EQ(QPoint(stage.spriteLeft(gSpriteId), stage.spriteTop(gSpriteId)), r.corner);
-        EXPECT_EQ(stage.spriteSize(gSpriteId), r.size);
-        EXPECT_EQ(gAngle, r.angle);
-        EXPECT_EQ(gZoom, r.zoom);
+        EXPECT_EQ(stage.pictureCorner(), r.corner);
+        EXPECT_EQ(stage.pictureShownSize(), r.size);
+        EXPECT_EQ(stage.currentAngle(), r.angle);
+        EXPECT_EQ(stage.currentZoom(), r.zoom);
     }
 }

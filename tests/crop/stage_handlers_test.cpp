@@ -1,40 +1,54 @@
-// The stage's handlers: the zoom's limits and their messages, and dropped files.
+// The stage's tools: the zoom's limits and what a refused step says, and files shown on it.
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "base/files.h"
 #include "crop/stage_geometry.h"
-#include "scripted_dialogs.h"
+#include "picture_fixtures.h"
 #include "stage_fixture.h"
 
 namespace {
 
 enum Act { In, Out, WheelUp, WheelDown, WheelNone };
 
-class StageHandlers : public StageFixture {
-protected:
-    std::shared_ptr<ScriptedDialogs::Script> script = std::make_shared<ScriptedDialogs::Script>();
-    ScriptedDialogs dialogs{script};
-
-    void act(Act a)
-    {
-        switch (a) {
-        case In: onZoomInClicked(stage, dialogs, nullptr); break;
-        case Out: onZoomOutClicked(stage, dialogs, nullptr); break;
-        case WheelUp: onStageWheelTurned(stage, dialogs, nullptr, 3); break;
-        case WheelDown: onStageWheelTurned(stage, dialogs, nullptr, -2); break;
-        case WheelNone: onStageWheelTurned(stage, dialogs, nullptr, 0); break;
-        }
+void act(Stage& stage, Act a)
+{
+    switch (a) {
+    case In: stage.zoomIn(); break;
+    case Out: stage.zoomOut(); break;
+    case WheelUp: stage.turnWheel(3); break;
+    case WheelDown: stage.turnWheel(-2); break;
+    case WheelNone: stage.turnWheel(0); break;
     }
-};
+}
 
 const QString tooLarge = QStringLiteral("不能再大了，");
 const QString tooSmall = QStringLiteral("不能再小了，");
 
+QStringList texts(const QSignalSpy& spy)
+{
+    QStringList out;
+    for (const QList<QVariant>& call : spy)
+        out << call.at(0).toString();
+    return out;
+}
+
 } // namespace
 
-TEST_F(StageHandlers, zoomStepsStayWithinTheirLimitsAndSayWhy)
+class StageTools : public StageFixture {
+protected:
+    QTemporaryDir dir;
+    QString write(const QString& name, const QByteArray& bytes)
+    {
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        EXPECT_TRUE(files::writeWhole(path, bytes));
+        return path;
+    }
+};
+
+TEST_F(StageTools, zoomStepsStayWithinTheirLimitsAndSayWhy)
 {
-    const QByteArray item = plainPicture(1000, 800);
+    const QString item = write(QStringLiteral("item.png"), plainPicture(1000, 800));
     const struct {
         const char* what;
         bool fromItem; // start at 250 after showing an item, else at 1000 from start-up
@@ -55,16 +69,16 @@ TEST_F(StageHandlers, zoomStepsStayWithinTheirLimitsAndSayWhy)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
-        stage.destroySprite(gSpriteId);
-        resetStageGlobals();
-        setUpStage(stage);
-        if (r.fromItem)
-            showPictureOnStage(stage, item);
-        script->log.messages.clear();
+        stage.setUp();
+        if (r.fromItem) {
+            stage.showItem(item);
+            ASSERT_TRUE(waitWhole(stage));
+        }
+        QSignalSpy refused(&stage, &Stage::refused);
         for (int i = 0; i < r.times; ++i)
-            act(r.step);
-        EXPECT_EQ(gZoom, r.zoom);
-        EXPECT_EQ(script->log.messages, r.messages);
+            act(stage, r.step);
+        EXPECT_EQ(stage.currentZoom(), r.zoom);
+        EXPECT_EQ(texts(refused), r.messages);
         // The stage shows the zoom that stood, on both axes.
         const QSize picture = r.fromItem ? QSize(1000, 800) : QSize(460, 819);
         EXPECT_EQ(size(), QSize(stage_geometry::zoomedLength(picture.width(), r.zoom),
@@ -72,40 +86,53 @@ TEST_F(StageHandlers, zoomStepsStayWithinTheirLimitsAndSayWhy)
     }
 }
 
-TEST_F(StageHandlers, aDroppedFileReplacesOnlyThePicture)
+TEST_F(StageTools, aShownFileReplacesOnlyThePicture)
 {
-    QTemporaryDir dir;
-    const QString picture = dir.path() + "/" + files::nameFromBytes("\xB2\xE2.png");
-    const QString text = dir.path() + "/note.txt";
-    ASSERT_TRUE(files::writeWhole(picture, plainPicture(1000, 800)));
-    ASSERT_TRUE(files::writeWhole(text, "not a picture"));
+    const QString picture = write(files::nameFromBytes("\xB2\xE2.png"), plainPicture(1000, 800));
+    const QString text = write(QStringLiteral("note.txt"), "not a picture");
+    const QString forged = write(QStringLiteral("forged.jpg"), forgedProgressiveJpeg(15000));
     const struct {
         const char* what;
-        QString dropped;
+        QString shown;
         QSize size; // at the start-up angle and zoom
     } rows[] = {
         {"a picture, by its own bytes", picture, {800, 1000}},
         {"a file that is no picture", text, {0, 0}},
-        {"several files", picture + "\r\n" + text + "\r\n", {0, 0}},
-        {"one file of several", picture + "\r\n", {0, 0}},
+        {"a progressive JPEG of a few hundred bytes claiming 15000 x 15000", forged, {0, 0}},
         {"a missing file", dir.path() + "/gone.png", {0, 0}},
         {"a folder", dir.path(), {0, 0}},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
-        stage.moveSprite(gSpriteId, 7, -3);
-        onFilesDropped(stage, r.dropped);
+        dragOn(stage, {100, 100}, {107, 97});
+        const QPoint before = corner();
+        stage.showFile(r.shown);
+        ASSERT_TRUE(waitWhole(stage));
         EXPECT_EQ(size(), r.size);
-        EXPECT_EQ(corner(), QPoint(7, -3));
-        EXPECT_EQ(gZoom, 1000);
-        EXPECT_EQ(gAngle, 90);
+        EXPECT_EQ(corner(), before);
+        EXPECT_EQ(stage.currentZoom(), 1000);
+        EXPECT_EQ(stage.currentAngle(), 90);
     }
     files::removeFile(picture); // QTemporaryDir cannot remove a name that is not UTF-8
 }
 
-TEST_F(StageHandlers, theEndRemovesTheSprite)
+TEST_F(StageTools, aLargeJpegIsShownFromAQuarterDecodeThenFromTheWholePicture)
 {
-    onStageDestroying(stage);
+    const QString photo = write(QStringLiteral("photo.jpg"), encodeJpeg(photoLikeImage(1600, 1200, 2), false));
+    QSignalSpy arrived(&stage, &Stage::pictureArrived);
+    stage.showItem(photo);
+    EXPECT_FALSE(stage.pictureWhole());
+    ASSERT_TRUE(waitWhole(stage));
+    ASSERT_EQ(arrived.size(), 2);
+    EXPECT_EQ(arrived[0].at(0).toBool(), false);
+    EXPECT_EQ(arrived[1].at(0).toBool(), true);
+    EXPECT_EQ(stage.pictureSourceSize(), QSize(1600, 1200));
+    EXPECT_EQ(size(), QSize(400, 300));
+}
+
+TEST_F(StageTools, theEndTakesThePictureAway)
+{
+    stage.tearDown();
     EXPECT_EQ(size(), QSize(0, 0));
     const QByteArray bmp = stage.snapshotArea(0, 0, 1, 1);
     EXPECT_EQ(QColor(quint8(bmp[56]), quint8(bmp[55]), quint8(bmp[54])), stage.backgroundColour());

@@ -1,18 +1,21 @@
-// The stage as a component: its snapshots, its bounded decoding, its exact quarter turns,
-// its default picture, and what it reports of the mouse and of dropped files.
+// The stage as a component: its snapshots, the drawing of its picture through one transform,
+// the decoding of its pictures within the budget, its default picture, and the mouse, the
+// wheel and dropped files on it.
 #include <QImageReader>
 #include <QMimeData>
+#include <QPainter>
 #include <QSignalSpy>
-#include <QTest>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include "base/files.h"
 #include "base/little_endian.h"
 #include "crop/default_stage_picture.h"
-#include "crop/drawn_picture.h"
 #include "picture/picture_decode.h"
+#include "crop/stage_geometry.h"
 #include "picture_fixtures.h"
 #include "stage_fixture.h"
+#include "picture/decode_budget.h"
 
 namespace {
 
@@ -46,18 +49,38 @@ QByteArray encoded(const QImage& image, const char* format)
     return bytes;
 }
 
+// The picture drawn on a canvas of its rendered size from (0, 0).
+QImage drawnOnCanvas(const StagePicture& picture, int angle, int zoom)
+{
+    const QSize size = stage_geometry::renderedSize(picture.size, angle, true, zoom, zoom);
+    QImage canvas(size, QImage::Format_RGB32);
+    canvas.fill(Qt::black);
+    QPainter painter(&canvas);
+    drawPicture(painter, picture, {0, 0}, angle, zoom);
+    return canvas;
+}
+
+PictureBytes bytesOf(const QByteArray& whole)
+{
+    return {&whole, nullptr};
+}
+
 } // namespace
 
-class StageSnapshot : public ::testing::Test {
+// The marked picture upright at zoom 1000 with its corner at (1, 1): from set-up a quarter
+// turn shows it turned, three more set it upright at (0, 0), and a drag moves it.
+class StageSnapshot : public StageFixture {
 protected:
     void SetUp() override
     {
-        SpriteTemplate upright;
-        id = stage.createSprite(upright, 1, 1, true);
-        stage.setSpritePicture(id, encoded(markedPicture(), "PNG"));
+        StageFixture::SetUp();
+        stage.showPicture(stagePictureOf(markedPicture()));
+        for (int i = 0; i < 3; ++i)
+            stage.rotate();
+        dragOn(stage, {100, 100}, {101, 101});
+        ASSERT_EQ(corner(), QPoint(1, 1));
+        ASSERT_EQ(size(), QSize(3, 2));
     }
-    Stage stage;
-    int id = 0;
 };
 
 TEST_F(StageSnapshot, headerFieldsDescribeA32BitBottomUpPicture)
@@ -83,8 +106,8 @@ TEST_F(StageSnapshot, rowsRunFromTheBottomUpOverTheBackgroundWithAZeroFourthByte
     const QImage marked = markedPicture();
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 5; ++x) {
-            const bool onSprite = x >= 1 && x <= 3 && y >= 1 && y <= 2;
-            const QColor want = onSprite ? QColor(marked.pixel(x - 1, y - 1)) : stage.backgroundColour();
+            const bool onPicture = x >= 1 && x <= 3 && y >= 1 && y <= 2;
+            const QColor want = onPicture ? QColor(marked.pixel(x - 1, y - 1)) : stage.backgroundColour();
             int fourth = -1;
             EXPECT_EQ(bmpPixel(bmp, x, y, &fourth), want) << x << "," << y;
             EXPECT_EQ(fourth, 0);
@@ -128,60 +151,13 @@ TEST_F(StageSnapshot, theAreaIsCutToTheStage)
     }
 }
 
-TEST_F(StageSnapshot, hiddenAndPicturelessSpritesLeaveTheBackground)
+TEST_F(StageSnapshot, withoutAPictureOnlyTheBackgroundIsLeft)
 {
-    const int hidden = stage.createSprite(SpriteTemplate(), 0, 0, false);
-    stage.setSpritePicture(hidden, encoded(markedPicture(), "PNG"));
-    stage.setSpritePicture(id, "no picture at all");
+    stage.clearPicture();
+    EXPECT_EQ(size(), QSize(0, 0));
     const QByteArray bmp = stage.snapshotArea(0, 0, 5, 4);
     for (QPoint p : {QPoint(0, 0), QPoint(1, 1), QPoint(3, 2)})
         EXPECT_EQ(bmpPixel(bmp, p.x(), p.y()), stage.backgroundColour()) << p.x() << "," << p.y();
-}
-
-TEST(StageDecoding, picturesAreTakenByContentWithinTheByteLimit)
-{
-    const QImage marked = markedPicture(); // 3 × 2: 24 bytes decoded
-    const struct {
-        const char* what;
-        QByteArray bytes;
-        qint64 limit;
-        QSize decoded; // (0, 0): refused
-    } rows[] = {
-        {"PNG", encoded(marked, "PNG"), pictureDecodeByteLimit, {3, 2}},
-        {"JPEG", encoded(marked, "JPG"), pictureDecodeByteLimit, {3, 2}},
-        {"BMP", encoded(marked, "BMP"), pictureDecodeByteLimit, {3, 2}},
-        {"GIF", encodeGif(marked, 1), pictureDecodeByteLimit, {3, 2}},
-        {"icon", encoded(marked, "ICO"), pictureDecodeByteLimit, {3, 2}},
-        {"exactly at the limit", encoded(marked, "PNG"), 24, {3, 2}},
-        {"one byte over the limit", encoded(marked, "PNG"), 23, {0, 0}},
-        {"no picture", "no picture at all", pictureDecodeByteLimit, {0, 0}},
-        {"no bytes", {}, pictureDecodeByteLimit, {0, 0}},
-    };
-    for (const auto& r : rows) {
-        const QImage image = decodePictureBytes(r.bytes, r.limit);
-        EXPECT_EQ(image.isNull() ? QSize(0, 0) : image.size(), r.decoded) << r.what;
-    }
-}
-
-TEST(StageDecoding, aForgedHugeHeaderIsRefusedBeforeAnythingIsAllocated)
-{
-    // Without a limit of Qt's own, only the stage's check stands between such a header and
-    // an allocation of gigabytes.
-    const int saved = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(0);
-    const QByteArray sound = encoded(markedPicture(), "JPG");
-    QByteArray forged = sound;
-    const qsizetype sof = forged.indexOf("\xFF\xC0");
-    ASSERT_GT(sof, 0);
-    forged[sof + 5] = char(0xEA), forged[sof + 6] = char(0x60); // height 60000
-    forged[sof + 7] = char(0xEA), forged[sof + 8] = char(0x60); // width 60000
-    Stage stage;
-    const int id = stage.createSprite(SpriteTemplate(), 0, 0, true);
-    stage.setSpritePicture(id, forged);
-    EXPECT_EQ(stage.spriteSize(id), QSize(0, 0));
-    stage.setSpritePicture(id, sound);
-    EXPECT_EQ(stage.spriteSize(id), QSize(3, 2));
-    QImageReader::setAllocationLimit(saved);
 }
 
 TEST(DrawnPicture, quarterTurnsRearrangeEveryPixelExactly)
@@ -198,7 +174,7 @@ TEST(DrawnPicture, quarterTurnsRearrangeEveryPixelExactly)
         {270, {2, 3}, [](int x, int y) { return QPoint(2 - y, x); }},
     };
     for (const auto& r : rows) {
-        const QImage drawn = drawnPicture(source, r.angle, true, 1000, 1000);
+        const QImage drawn = drawnOnCanvas(stagePictureOf(source), r.angle, 1000);
         ASSERT_EQ(drawn.size(), r.size) << r.angle;
         for (int y = 0; y < drawn.height(); ++y)
             for (int x = 0; x < drawn.width(); ++x)
@@ -209,7 +185,7 @@ TEST(DrawnPicture, quarterTurnsRearrangeEveryPixelExactly)
 TEST(DrawnPicture, aTurnedPictureIsScaledAlongItsTurnedSides)
 {
     // Left half red, right half blue: turned clockwise the red half is on top, whether the
-    // picture is shrunk (scaled before the turn) or enlarged (turned first).
+    // picture is shrunk or enlarged.
     QImage halves(40, 20, QImage::Format_RGB32);
     halves.fill(Qt::blue);
     for (int y = 0; y < 20; ++y)
@@ -221,10 +197,121 @@ TEST(DrawnPicture, aTurnedPictureIsScaledAlongItsTurnedSides)
         QColor top;
     } rows[] = {{90, 500, {10, 20}, Qt::red}, {90, 2000, {40, 80}, Qt::red}, {270, 500, {10, 20}, Qt::blue}};
     for (const auto& r : rows) {
-        const QImage drawn = drawnPicture(halves, r.angle, true, r.zoom, r.zoom);
+        const QImage drawn = drawnOnCanvas(stagePictureOf(halves), r.angle, r.zoom);
         ASSERT_EQ(drawn.size(), r.size) << r.angle << " " << r.zoom;
         EXPECT_EQ(QColor(drawn.pixel(r.size.width() / 2, 0)), r.top) << r.angle << " " << r.zoom;
     }
+}
+
+TEST(DrawnPicture, aZoomedOutPictureIsDrawnFromAveragedHalvings)
+{
+    // One-pixel black and white columns: sampled every fourth pixel they would come out all
+    // black or all white; averaged, they are grey.
+    QImage stripes(400, 40, QImage::Format_RGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 400; ++x)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    const StagePicture picture = stagePictureOf(stripes);
+    ASSERT_GE(picture.levels.size(), 2u);
+    EXPECT_EQ(picture.levels[1].size(), QSize(200, 20));
+    const QImage drawn = drawnOnCanvas(picture, 0, 250);
+    ASSERT_EQ(drawn.size(), QSize(100, 10));
+    for (int x = 1; x < 99; ++x)
+        EXPECT_NEAR(qGreen(drawn.pixel(x, 5)), 128, 2) << x;
+}
+
+TEST(StageDecoding, wholePicturesAreTakenByContent)
+{
+    const QImage marked = markedPicture();
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        QSize decoded; // (0, 0): no picture
+    } rows[] = {
+        {"PNG", encoded(marked, "PNG"), {3, 2}},   {"JPEG", encoded(marked, "JPG"), {3, 2}},
+        {"BMP", encoded(marked, "BMP"), {3, 2}},   {"GIF", encodeGif(marked, 1), {3, 2}},
+        {"icon", encoded(marked, "ICO"), {3, 2}},  {"no picture", "no picture at all", {0, 0}},
+        {"no bytes", {}, {0, 0}},
+    };
+    for (const auto& r : rows) {
+        const StagePicture picture = decodeWholePicture(bytesOf(r.bytes), nullptr);
+        EXPECT_EQ(picture.isNull() ? QSize(0, 0) : picture.size, r.decoded) << r.what;
+        EXPECT_EQ(picture.isNull() ? QSize(0, 0) : picture.levels.front().size(), r.decoded) << r.what;
+    }
+}
+
+TEST(StageDecoding, aJpegComesFirstAtTheReducedScaleThenWhole)
+{
+    const QByteArray jpeg = encodeJpeg(photoLikeImage(800, 600, 3), false);
+    const struct {
+        int reduction;
+        QSize first; // (0, 0): none
+    } rows[] = {{1, {0, 0}}, {2, {400, 300}}, {4, {200, 150}}, {8, {100, 75}}};
+    for (const auto& r : rows) {
+        const StagePicture first = decodeFirstPicture(bytesOf(jpeg), r.reduction, nullptr);
+        EXPECT_EQ(first.isNull() ? QSize(0, 0) : first.levels.front().size(), r.first) << r.reduction;
+        if (!first.isNull()) {
+            EXPECT_EQ(first.size, QSize(800, 600));
+            EXPECT_FALSE(first.whole);
+        }
+    }
+    EXPECT_TRUE(decodeFirstPicture(bytesOf(plainPicture(800, 600)), 4, nullptr).isNull()) << "a PNG has no first picture";
+    const StagePicture whole = decodeWholePicture(bytesOf(jpeg), nullptr);
+    EXPECT_TRUE(whole.whole);
+    EXPECT_EQ(whole.levels.front().size(), QSize(800, 600));
+}
+
+TEST(StageDecoding, aJpegTooLargeForTheBudgetComesAtTheLargestScaleThatFits)
+{
+    // 2000 × 1600 takes 18.3 MB whole: the picture, and 5.5 MB of the decoder's working memory;
+    // 11.9 MB at 1/2, 7.1 MB at 1/4 and 5.9 MB at 1/8, where the picture Qt's reader returns
+    // comes on top of the one libjpeg makes.
+    const QByteArray jpeg = encodeJpeg(photoLikeImage(2000, 1600, 5), false);
+    const qint64 saved = decodeBudget::total();
+    const struct {
+        qint64 budget;
+        QSize shown; // (0, 0): no picture at all
+    } rows[] = {{qint64(64) << 20, {2000, 1600}}, {qint64(16) << 20, {1000, 800}}, {qint64(9) << 20, {500, 400}},
+                {qint64(13) << 19, {250, 200}}, {qint64(4) << 20, {0, 0}}};
+    for (const auto& r : rows) {
+        decodeBudget::setTotal(r.budget);
+        const StagePicture picture = decodeWholePicture(bytesOf(jpeg), nullptr);
+        EXPECT_EQ(picture.isNull() ? QSize(0, 0) : picture.levels.front().size(), r.shown) << r.budget;
+        if (!picture.isNull())
+            EXPECT_EQ(picture.size, QSize(2000, 1600)) << "placed as the whole picture";
+    }
+    decodeBudget::setTotal(saved);
+}
+
+TEST(StageDecoding, halvingsAreKeptOnlyWhereThePictureAndThemFitTheBudget)
+{
+    // 2000 × 1600 takes 12.8 MB and its decode a megabyte more; its halvings another 4.3 MB.
+    const QByteArray png = plainPicture(2000, 1600);
+    const qint64 saved = decodeBudget::total();
+    const struct {
+        qint64 budget;
+        size_t levels;
+    } rows[] = {{qint64(64) << 20, 4}, {qint64(14) << 20, 1}};
+    for (const auto& r : rows) {
+        decodeBudget::setTotal(r.budget);
+        const StagePicture picture = decodeWholePicture(bytesOf(png), nullptr);
+        ASSERT_FALSE(picture.isNull()) << r.budget;
+        EXPECT_EQ(picture.levels.front().size(), QSize(2000, 1600)) << r.budget;
+        EXPECT_EQ(picture.levels.size(), r.levels) << r.budget;
+    }
+    decodeBudget::setTotal(saved);
+}
+
+TEST(StageDecoding, aForgedHugeHeaderIsRefusedWithoutAnAllocation)
+{
+    // A small progressive JPEG whose frame header claims 15000 × 15000: the data could not hold
+    // a fraction of the blocks, so nothing is decoded and no share is taken.
+    const QByteArray forged = forgedProgressiveJpeg(15000);
+    ASSERT_FALSE(forged.isEmpty());
+    decodeBudget::resetPeak();
+    EXPECT_TRUE(decodeFirstPicture(bytesOf(forged), 4, nullptr).isNull());
+    EXPECT_TRUE(decodeWholePicture(bytesOf(forged), nullptr).isNull());
+    EXPECT_LT(decodeBudget::peak(), qint64(16) << 20);
 }
 
 TEST(DefaultStagePicture, isAWhiteBaselineJpegOf819By460)
@@ -241,39 +328,34 @@ TEST(DefaultStagePicture, isAWhiteBaselineJpegOf819By460)
                 FAIL() << "not white at " << x << "," << y;
 }
 
-TEST(StageInput, leftButtonAndMovesAreReportedInStagePixels)
+TEST_F(StageFixture, onlyTheLeftButtonDragsAndMovesAfterTheReleaseDoNot)
 {
-    Stage stage;
     stage.show();
-    QSignalSpy pressed(&stage, &Stage::leftPressed);
-    QSignalSpy moved(&stage, &Stage::mouseMoved);
-    QSignalSpy released(&stage, &Stage::leftReleased);
     QTest::mousePress(&stage, Qt::RightButton, {}, QPoint(7, 8));
-    QTest::mouseRelease(&stage, Qt::RightButton, {}, QPoint(7, 8));
+    QTest::mouseMove(&stage, QPoint(17, 18));
+    QTest::mouseRelease(&stage, Qt::RightButton, {}, QPoint(17, 18));
+    EXPECT_EQ(corner(), QPoint(0, 0));
     QTest::mousePress(&stage, Qt::LeftButton, {}, QPoint(10, 20));
+    EXPECT_TRUE(stage.isDragging());
     QTest::mouseMove(&stage, QPoint(40, 50));
+    EXPECT_EQ(corner(), QPoint(30, 30));
     QTest::mouseRelease(&stage, Qt::LeftButton, {}, QPoint(40, 50));
-    ASSERT_EQ(pressed.size(), 1);
-    EXPECT_EQ(pressed[0], (QList<QVariant>{10, 20}));
-    ASSERT_GE(moved.size(), 1);
-    EXPECT_EQ(moved.last(), (QList<QVariant>{40, 50}));
-    ASSERT_EQ(released.size(), 1);
-    EXPECT_EQ(released[0], (QList<QVariant>{40, 50}));
+    EXPECT_FALSE(stage.isDragging());
+    QTest::mouseMove(&stage, QPoint(100, 100));
+    EXPECT_EQ(corner(), QPoint(30, 30));
 }
 
-TEST(StageInput, wheelStepsAreTheDeltaOver120TruncatedTowardZero)
+TEST_F(StageFixture, wheelStepsAreTheDeltaOver120TruncatedTowardZero)
 {
-    Stage stage;
-    QSignalSpy turned(&stage, &Stage::wheelTurned);
     const struct {
-        int delta, steps;
-    } rows[] = {{120, 1}, {360, 3}, {-120, -1}, {119, 0}, {-239, -1}, {0, 0}};
+        int delta, zoom; // the zoom after the turn, from 1000
+    } rows[] = {{120, 1050}, {360, 1050}, {-120, 950}, {119, 1000}, {-239, 950}, {0, 1000}};
     for (const auto& r : rows) {
+        stage.setUp();
         QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, r.delta), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(&stage, &wheel);
-        ASSERT_FALSE(turned.isEmpty());
-        EXPECT_EQ(turned.takeLast().at(0).toInt(), r.steps) << r.delta;
+        EXPECT_EQ(stage.currentZoom(), r.zoom) << r.delta;
     }
 }
 

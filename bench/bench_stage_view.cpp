@@ -1,0 +1,474 @@
+// The crop stage with a 6000 × 4000 photo: a click until the picture shows and until it is
+// whole, zooming from the first picture to 2000 per mille in steps of 50, four turns there, and
+// the process's peak memory. Each side runs in a process of its own, so the peaks do not mix:
+//  - today's stage ("--new"): the file read and decoded on a worker, a quarter-size picture
+//    first, every paint drawing only the stage's area through one transform;
+//  - the reference ("--old"): the file read and decoded on the GUI thread, and the whole turned
+//    and zoomed picture made again on every change and copied by the paint, done inline here
+//    as the stage used to do it.
+// Goals: on a click the GUI thread's largest gap <= 16 ms and the picture shown within 50 ms;
+// each zoom or turn step <= 16 ms; peak memory at 2000 per mille <= 250 MB.
+// Then two hostile files clicked the same two ways: a progressive JPEG of a few hundred bytes
+// whose header claims 15000 × 15000, and a real 15000 × 15000 PNG: how long the GUI thread
+// stops, how much memory the process takes, and what the stage shows.
+#include "app/frame.h"
+#include "base/files.h"
+#include "bench_support.h"
+#include "crop/drawn_picture.h"
+#include "picture/picture_decode.h"
+#include "crop/stage.h"
+#include "photo_set.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct Figures {
+    double shownMs = 0;    // click to the picture on screen
+    double wholeMs = 0;    // click to the whole picture on screen
+    double clickGapMs = 0; // the GUI thread's largest gap meanwhile
+    double idleGapMs = 0;  // the same with nothing to do: what the machine itself costs
+    double clickWorkMs = 0; // the GUI thread's own CPU time between two ticks, at most: a gap
+                            // longer than this was the thread waiting for a core
+    double zoomStepMs = 0; // the slowest zoom step, its paint included
+    double turnStepMs = 0; // the slowest turn at 2000 per mille, its paint included
+    int zoomSteps = 0;
+    double peakMb = 0;     // VmHWM at the end
+};
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+void sendMouse(Stage& stage, QEvent::Type type, QPoint at)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), QPointF(stage.mapToGlobal(at)), Qt::LeftButton, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(&stage, &event);
+}
+
+void waitExposed(QWidget& widget)
+{
+    widget.show();
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) && Clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Today's stage, as the crop page drives it.
+Figures measureNew(const QString& photo)
+{
+    Figures f;
+    Stage stage;
+    stage.setUp();
+    waitExposed(stage);
+    stage.repaint();
+
+    // A 5 ms timer's ticks show how long the GUI thread was away.
+    QTimer pulse;
+    pulse.setTimerType(Qt::PreciseTimer);
+    pulse.setInterval(5);
+    auto last = Clock::now();
+    double largest = 0;
+    double lastCpu = threadCpuMs();
+    double largestCpu = 0;
+    QObject::connect(&pulse, &QTimer::timeout, [&] {
+        largest = std::max(largest, msSince(last));
+        last = Clock::now();
+        const double cpu = threadCpuMs();
+        largestCpu = std::max(largestCpu, cpu - lastCpu);
+        lastCpu = cpu;
+    });
+    // The machine's own noise first: the pulse for a second with nothing to do.
+    pulse.start();
+    last = Clock::now();
+    for (const auto idleEnd = Clock::now() + std::chrono::seconds(1); Clock::now() < idleEnd;)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    f.idleGapMs = std::max(largest, msSince(last));
+    pulse.stop();
+    largest = 0;
+    largestCpu = 0;
+
+    bool shown = false;
+    const auto start = Clock::now();
+    QObject::connect(&stage, &Stage::pictureArrived, [&](bool whole) {
+        stage.repaint();
+        if (!shown) {
+            shown = true;
+            f.shownMs = msSince(start);
+        }
+        if (whole)
+            f.wholeMs = msSince(start);
+    });
+    pulse.start();
+    last = Clock::now();
+    stage.showItem(photo);
+    stage.repaint();
+    // Blocks until something arrives (the pulse at the latest), so the wait takes no core.
+    while (!stage.pictureWhole())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    f.clickGapMs = std::max(largest, msSince(last));
+    f.clickWorkMs = std::max(largestCpu, threadCpuMs() - lastCpu);
+    pulse.stop();
+
+    while (stage.currentZoom() < 2000) {
+        const auto step = Clock::now();
+        stage.zoomIn();
+        stage.repaint();
+        f.zoomStepMs = std::max(f.zoomStepMs, msSince(step));
+        ++f.zoomSteps;
+    }
+    // The picture's centre onto the stage's, so that every turn about it still covers the stage.
+    const QPoint centre = stage.pictureCorner() + QPoint(stage.pictureShownSize().width() / 2,
+                                                         stage.pictureShownSize().height() / 2);
+    const QPoint move = QPoint(Stage::stageWidth / 2, Stage::stageHeight / 2) - centre;
+    sendMouse(stage, QEvent::MouseButtonPress, {0, 0});
+    sendMouse(stage, QEvent::MouseMove, move);
+    sendMouse(stage, QEvent::MouseButtonRelease, move);
+    for (int i = 0; i < 4; ++i) {
+        const auto step = Clock::now();
+        stage.rotate();
+        stage.repaint();
+        f.turnStepMs = std::max(f.turnStepMs, msSince(step));
+    }
+    f.peakMb = statusKb("VmHWM") / 1024.0;
+    return f;
+}
+
+// The stage as it was: one rendered image of the whole picture, turned and zoomed, made again
+// on every change, of which a paint copies the part on the stage.
+class OldStage {
+public:
+    QImage picture;
+    int angle = 0;
+    int zoom = 1000;
+    QImage drawn;
+    QImage screen{Stage::stageWidth, Stage::stageHeight, QImage::Format_RGB32};
+
+    void render()
+    {
+        const bool swaps = angle == 90 || angle == 270;
+        const QSize turned = swaps ? picture.size().transposed() : picture.size();
+        const QSize size((turned.width() * zoom + 500) / 1000, (turned.height() * zoom + 500) / 1000);
+        const QSize unturned = swaps ? size.transposed() : size;
+        drawn = QImage(); // the old one goes first, as it did
+        if (qint64(unturned.width()) * unturned.height() < qint64(picture.width()) * picture.height())
+            drawn = picture.scaled(unturned, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .transformed(QTransform().rotate(angle));
+        else
+            drawn = picture.transformed(QTransform().rotate(angle))
+                        .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    void paint()
+    {
+        QPainter painter(&screen);
+        painter.fillRect(screen.rect(), Qt::white);
+        painter.drawImage(QPoint(0, 0), drawn, screen.rect());
+    }
+};
+
+Figures measureOld(const QString& photo)
+{
+    Figures f;
+    OldStage stage;
+    const auto start = Clock::now();
+    QByteArray bytes;
+    files::readWhole(photo, bytes, qint64(512) << 20);
+    stage.picture = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+    bytes.clear();
+    stage.angle = 0;
+    stage.zoom = 250;
+    stage.render();
+    stage.paint();
+    f.shownMs = f.wholeMs = f.clickGapMs = msSince(start); // all of it on the GUI thread
+    // Every fifth step only: each large one makes hundreds of megabytes.
+    for (int zoom = 500; zoom <= 2000; zoom += 250) {
+        const auto step = Clock::now();
+        stage.zoom = zoom;
+        stage.render();
+        stage.paint();
+        f.zoomStepMs = std::max(f.zoomStepMs, msSince(step));
+        ++f.zoomSteps;
+    }
+    for (int i = 0; i < 4; ++i) {
+        const auto step = Clock::now();
+        stage.angle = (stage.angle + 90) % 360;
+        stage.render();
+        stage.paint();
+        f.turnStepMs = std::max(f.turnStepMs, msSince(step));
+    }
+    f.peakMb = statusKb("VmHWM") / 1024.0;
+    return f;
+}
+
+struct Hostile {
+    double wholeMs = 0; // click to the end of the load (or of the decode on the GUI thread)
+    double gapMs = 0;   // the GUI thread's largest gap meanwhile
+    double peakMb = 0;
+    QSize shown;        // the size of the largest image the stage draws from; empty: nothing
+    double workMs = 0;  // the GUI thread's own CPU time between two ticks, at most
+};
+
+Hostile hostileNew(const QString& path)
+{
+    Hostile h;
+    Stage stage;
+    stage.setUp();
+    waitExposed(stage);
+    QTimer pulse;
+    pulse.setTimerType(Qt::PreciseTimer);
+    pulse.setInterval(5);
+    auto last = Clock::now();
+    double lastCpu = threadCpuMs();
+    QObject::connect(&pulse, &QTimer::timeout, [&] {
+        h.gapMs = std::max(h.gapMs, msSince(last));
+        last = Clock::now();
+        const double cpu = threadCpuMs();
+        h.workMs = std::max(h.workMs, cpu - lastCpu);
+        lastCpu = cpu;
+    });
+    pulse.start();
+    const auto start = Clock::now();
+    last = start;
+    stage.showItem(path);
+    stage.repaint();
+    while (!stage.pictureWhole())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    stage.repaint();
+    h.wholeMs = msSince(start);
+    h.gapMs = std::max(h.gapMs, msSince(last));
+    h.workMs = std::max(h.workMs, threadCpuMs() - lastCpu);
+    h.peakMb = statusKb("VmHWM") / 1024.0;
+    h.shown = stage.pictureSourceSize();
+    return h;
+}
+
+Hostile hostileOld(const QString& path)
+{
+    Hostile h;
+    OldStage stage;
+    const auto start = Clock::now();
+    QByteArray bytes;
+    files::readWhole(path, bytes, qint64(512) << 20);
+    stage.picture = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+    bytes.clear();
+    if (!stage.picture.isNull()) {
+        stage.zoom = 250;
+        stage.render();
+        stage.paint();
+    }
+    h.wholeMs = h.gapMs = h.workMs = msSince(start);
+    h.peakMb = statusKb("VmHWM") / 1024.0;
+    h.shown = stage.picture.size();
+    return h;
+}
+
+void printHostile(const Hostile& h)
+{
+    std::printf("%.3f %.3f %.1f %d %d %.3f\n", h.wholeMs, h.gapMs, h.peakMb, h.shown.width(), h.shown.height(), h.workMs);
+}
+
+bool runHostile(const QString& side, const QString& path, Hostile& h)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {side, path});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        return false;
+    const QList<QByteArray> v = child.readAllStandardOutput().trimmed().split(' ');
+    if (v.size() != 6)
+        return false;
+    h = {v[0].toDouble(), v[1].toDouble(), v[2].toDouble(), QSize(v[3].toInt(), v[4].toInt()), v[5].toDouble()};
+    return true;
+}
+
+// A 15000 × 15000 PNG of gradients.
+QByteArray largePng()
+{
+    QImage image(15000, 15000, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb(x * 255 / 15000, y * 255 / 15000, 128);
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.write(image);
+    return bytes;
+}
+
+// A progressive JPEG of 16 × 16 whose frame header says 15000 × 15000.
+QByteArray forgedJpeg()
+{
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.write(small);
+    const qsizetype sof = bytes.indexOf("\xFF\xC2");
+    if (sof < 0)
+        return {};
+    for (int at : {5, 7}) {
+        bytes[sof + at] = char(15000 >> 8);
+        bytes[sof + at + 1] = char(15000 & 0xff);
+    }
+    return bytes;
+}
+
+void print(const Figures& f)
+{
+    std::printf("%.3f %.3f %.3f %.3f %.3f %d %.1f %.3f %.3f\n", f.shownMs, f.wholeMs, f.clickGapMs, f.zoomStepMs,
+                f.turnStepMs, f.zoomSteps, f.peakMb, f.idleGapMs, f.clickWorkMs);
+}
+
+bool runSide(const QString& side, const QString& photo, Figures& f)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {side, photo});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0)
+        return false;
+    const QList<QByteArray> v = child.readAllStandardOutput().trimmed().split(' ');
+    if (v.size() != 9)
+        return false;
+    f.shownMs = v[0].toDouble();
+    f.wholeMs = v[1].toDouble();
+    f.clickGapMs = v[2].toDouble();
+    f.zoomStepMs = v[3].toDouble();
+    f.turnStepMs = v[4].toDouble();
+    f.zoomSteps = v[5].toInt();
+    f.peakMb = v[6].toDouble();
+    f.idleGapMs = v[7].toDouble();
+    f.clickWorkMs = v[8].toDouble();
+    return true;
+}
+
+const char* verdict(bool met)
+{
+    return met ? "met" : "missed";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() == 3)
+        configureProcess(); // the decoder's limits as the program sets them
+    if (args.size() == 3 && args[1] == QStringLiteral("--new-hostile")) {
+        printHostile(hostileNew(args[2]));
+        return 0;
+    }
+    if (args.size() == 3 && args[1] == QStringLiteral("--old-hostile")) {
+        printHostile(hostileOld(args[2]));
+        return 0;
+    }
+    if (args.size() == 3 && args[1] == QStringLiteral("--new")) {
+        print(measureNew(args[2]));
+        return 0;
+    }
+    if (args.size() == 3 && args[1] == QStringLiteral("--old")) {
+        print(measureOld(args[2]));
+        return 0;
+    }
+
+    QTemporaryDir dir;
+    const QString photo = dir.path() + QStringLiteral("/photo.jpg");
+    const QByteArray jpeg = jpegOf(photoLike(6000, 4000, 1, 12));
+    files::writeWhole(photo, jpeg);
+    // The floor under "shown": the quarter-size decode alone, bare and as the stage's worker
+    // does it (format, header, budget share, then the same decode).
+    const auto bareStart = Clock::now();
+    {
+        QByteArray shared = jpeg;
+        QBuffer buffer(&shared);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setScaledSize(QSize(1500, 1000));
+        reader.read();
+    }
+    const double bareQuarterMs = msSince(bareStart);
+    const auto firstStart = Clock::now();
+    decodeFirstPicture(PictureBytes{&jpeg, nullptr}, 4, nullptr);
+    const double firstMs = msSince(firstStart);
+    Figures now, before;
+    if (!runSide(QStringLiteral("--new"), photo, now) || !runSide(QStringLiteral("--old"), photo, before)) {
+        std::printf("a measuring process failed\n");
+        return 1;
+    }
+    std::printf("crop stage, 6000 x 4000 JPEG of %.1f MB, each side in a process of its own\n", jpeg.size() / 1048576.0);
+    std::printf("                               stage   reference   stage/reference\n");
+    std::printf("  click: picture shown (ms)  %7.1f   %9.1f   %6.3f\n", now.shownMs, before.shownMs, now.shownMs / before.shownMs);
+    std::printf("  quarter-size decode alone: %.1f ms as the stage's worker does it, %.1f ms bare\n", firstMs,
+                bareQuarterMs);
+    std::printf("  click: whole picture (ms)  %7.1f   %9.1f   %6.3f\n", now.wholeMs, before.wholeMs, now.wholeMs / before.wholeMs);
+    std::printf("  click: largest gap (ms)    %7.1f   %9.1f   %6.3f\n", now.clickGapMs, before.clickGapMs,
+                now.clickGapMs / before.clickGapMs);
+    std::printf("  click: the GUI thread's own work between two ticks, at most %.1f ms; with nothing to do its\n"
+                "  largest gap is %.1f ms (the machine's own noise)\n", now.clickWorkMs, now.idleGapMs);
+    std::printf("  zoom to 2000: slowest step %7.1f   %9.1f   %6.3f   (%d steps against %d)\n", now.zoomStepMs,
+                before.zoomStepMs, now.zoomStepMs / before.zoomStepMs, now.zoomSteps, before.zoomSteps);
+    std::printf("  turn at 2000: slowest step %7.1f   %9.1f   %6.3f\n", now.turnStepMs, before.turnStepMs,
+                now.turnStepMs / before.turnStepMs);
+    std::printf("  peak memory (MB)           %7.1f   %9.1f   %6.3f\n", now.peakMb, before.peakMb, now.peakMb / before.peakMb);
+    std::printf("  goals: click gap <= 16 ms %s, shown within 50 ms %s, steps <= 16 ms %s, peak <= 250 MB %s\n",
+                verdict(now.clickGapMs <= 16), verdict(now.shownMs <= 50),
+                verdict(std::max(now.zoomStepMs, now.turnStepMs) <= 16), verdict(now.peakMb <= 250));
+
+    const struct {
+        const char* what;
+        QString name;
+        QByteArray bytes;
+    } hostile[] = {{"forged 15000 x 15000 progressive JPEG", QStringLiteral("forged.jpg"), forgedJpeg()},
+                   {"real 15000 x 15000 PNG", QStringLiteral("large.png"), largePng()}};
+    for (const auto& file : hostile) {
+        const QString path = dir.path() + QLatin1Char('/') + file.name;
+        files::writeWhole(path, file.bytes);
+        Hostile a, b;
+        if (!runHostile(QStringLiteral("--new-hostile"), path, a) || !runHostile(QStringLiteral("--old-hostile"), path, b)) {
+            std::printf("a measuring process failed\n");
+            return 1;
+        }
+        std::printf("%s of %lld bytes, clicked     stage   reference   stage/reference\n", file.what,
+                    qint64(file.bytes.size()));
+        std::printf("  GUI thread's largest gap (ms) %8.1f   %9.1f   %6.3f\n", a.gapMs, b.gapMs, a.gapMs / b.gapMs);
+        std::printf("  its own work between ticks    %8.1f   %9.1f\n", a.workMs, b.workMs);
+        std::printf("  until the load ends (ms)      %8.1f   %9.1f\n", a.wholeMs, b.wholeMs);
+        std::printf("  peak memory (MB)              %8.1f   %9.1f   %6.3f\n", a.peakMb, b.peakMb, a.peakMb / b.peakMb);
+        std::printf("  drawn from                    %5d x %-5d %5d x %d\n", a.shown.width(), a.shown.height(),
+                    b.shown.width(), b.shown.height());
+    }
+    return 0;
+}
