@@ -5,6 +5,8 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -32,7 +34,8 @@ constexpr const char* usage =
     "        carry each such byte as \\udcXX (as Python's surrogateescape reads it)\n"
     "Names that are not UTF-8 are written as their own bytes in text and csv.\n"
     "--threads N checks N files at once (default: one per core).\n"
-    "Exit status: 0 every entry succeeded, 1 some failed, 2 usage error or unreadable folder.\n";
+    "Exit status: 0 every entry succeeded, 1 some failed, 2 usage error, unreadable folder\n"
+    "or a report that could not be written (\"batchpic: cannot write the report: \" and why).\n";
 
 enum class Format { Text, Csv, Json };
 
@@ -94,7 +97,7 @@ QString parseVerify(const QStringList& args, Options& options)
                 options.format = Format::Json;
             else
                 return QStringLiteral("--format takes text, csv or json");
-        } else if (a.startsWith(QLatin1String("--"))) {
+        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
             return QStringLiteral("unknown option ") + a;
         } else if (options.folder.isEmpty()) {
             options.folder = a;
@@ -141,6 +144,50 @@ void write(std::FILE* file, const QByteArray& bytes)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
 }
 
+// Standard output with every write checked: a report cut short on a full disk must not end
+// with status 0, or a script's next step goes on with it. The first failure is kept and
+// nothing more is written after it.
+class Report {
+public:
+    explicit Report(std::FILE* file) : file_(file) {}
+    bool failed() const { return error_ != 0; }
+
+    void put(const QByteArray& bytes)
+    {
+        if (failed())
+            return;
+        errno = 0;
+        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file_) != size_t(bytes.size()) || std::ferror(file_))
+            error_ = errno ? errno : EIO;
+    }
+
+    // The last buffered bytes go out; standard output is closed as well, since a file
+    // system may report a lost write only there.
+    void finish()
+    {
+        if (failed())
+            return;
+        errno = 0;
+        if (std::fflush(file_) != 0 || std::ferror(file_))
+            error_ = errno ? errno : EIO;
+        else if (file_ == stdout && std::fclose(file_) != 0)
+            error_ = errno ? errno : EIO;
+    }
+
+    // The status to end with: `status` when every write went out, else 2 with the reason.
+    int status(int status, std::FILE* err) const
+    {
+        if (!failed())
+            return status;
+        write(err, QByteArray("batchpic: cannot write the report: ") + std::strerror(error_) + '\n');
+        return 2;
+    }
+
+private:
+    std::FILE* file_;
+    int error_ = 0;
+};
+
 QByteArray line(const Entry& e, Format format)
 {
     const QByteArray path = files::nameToBytes(e.path);
@@ -158,7 +205,7 @@ QByteArray line(const Entry& e, Format format)
     return {};
 }
 
-int verifyFolder(const Options& options, std::FILE* out, std::FILE* err)
+int verifyFolder(const Options& options, Report& out, std::FILE* err)
 {
     QString folder = options.folder;
     if (!folder.startsWith(QLatin1Char('/')))
@@ -191,22 +238,21 @@ int verifyFolder(const Options& options, std::FILE* out, std::FILE* err)
         t.join();
 
     if (options.format == Format::Csv)
-        write(out, "path,resolution,result,reason\r\n");
+        out.put("path,resolution,result,reason\r\n");
     int succeeded = 0;
     int failed = 0;
     for (const Entry& e : entries) {
-        write(out, line(e, options.format));
+        out.put(line(e, options.format));
         (e.outcome.failed ? failed : succeeded)++;
     }
     const QString summary = QStringLiteral("成功：") + QString::number(succeeded) + QStringLiteral(" 失败：") + QString::number(failed);
     if (options.format == Format::Text)
-        write(out, summary.toUtf8() + '\n');
+        out.put(summary.toUtf8() + '\n');
     else if (options.format == Format::Csv)
         write(err, summary.toUtf8() + '\n');
     else
-        write(out, "{\"summary\": " + jsonString(summary) + ", \"succeeded\": " + QByteArray::number(succeeded)
+        out.put("{\"summary\": " + jsonString(summary) + ", \"succeeded\": " + QByteArray::number(succeeded)
                        + ", \"failed\": " + QByteArray::number(failed) + "}\n");
-    std::fflush(out);
     return failed > 0 ? 1 : 0;
 }
 } // namespace
@@ -221,13 +267,21 @@ int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << files::nameFromBytes(QByteArray(argv[i])); // a folder name keeps its own bytes
-    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
-        write(args.isEmpty() ? err : out, usage);
-        return args.isEmpty() ? 2 : 0;
+    if (args.isEmpty()) {
+        write(err, usage);
+        return 2;
+    }
+    Report report(out);
+    const auto asks = [&args](const char* option) { return args.contains(QLatin1String(option)); };
+    if (asks("--help") || asks("-h")) {
+        report.put(usage);
+        report.finish();
+        return report.status(0, err);
     }
     if (args[0] == QLatin1String("--version")) {
-        write(out, "batchpic " BATCHPIC_VERSION "\n");
-        return 0;
+        report.put("batchpic " BATCHPIC_VERSION "\n");
+        report.finish();
+        return report.status(0, err);
     }
     if (args[0] != QLatin1String("verify")) {
         write(err, "batchpic: unknown command " + files::nameToBytes(args[0]) + "\n\n" + usage);
@@ -246,5 +300,7 @@ int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err)
         app.emplace(appArgc, argv);
     configureImageDecoding();
     quietDecoderChatter();
-    return verifyFolder(options, out, err);
+    const int status = verifyFolder(options, report, err);
+    report.finish();
+    return report.status(status, err);
 }

@@ -7,7 +7,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 
 #include "app/command_line.h"
@@ -64,12 +66,14 @@ TEST(CommandLine, UsageErrorsAndQuestionsAnswerAsAUserExpects)
 {
     const std::pair<std::vector<QByteArray>, int> cases[] = {
         {{"--help"}, 0},
+        {{"verify", "--help"}, 0},
         {{"--version"}, 0},
         {{"verify"}, 2},
         {{"verify", "/tmp", "--limit", "5x5"}, 2},
         {{"verify", "/tmp", "--threads", "0"}, 2},
         {{"verify", "/tmp", "--format", "xml"}, 2},
         {{"verify", "/tmp", "--frobnicate"}, 2},
+        {{"verify", "-x", "/tmp"}, 2},
         {{"verify", "/no/such/folder"}, 2},
         {{"frobnicate"}, 2},
     };
@@ -81,6 +85,8 @@ TEST(CommandLine, UsageErrorsAndQuestionsAnswerAsAUserExpects)
             EXPECT_TRUE(run.err.startsWith("batchpic: ")) << run.err.constData();
     }
     EXPECT_TRUE(runWith({"--help"}).out.contains("batchpic verify FOLDER"));
+    EXPECT_TRUE(runWith({"verify", "--help"}).out.contains("batchpic verify FOLDER"));
+    EXPECT_TRUE(runWith({"verify", "/tmp", "--frobnicate"}).err.startsWith("batchpic: unknown option --frobnicate\n"));
     EXPECT_TRUE(runWith({"--version"}).out.startsWith("batchpic "));
 }
 
@@ -157,6 +163,32 @@ TEST_F(CommandLineTest, CsvAndJsonCarryTheSameWithNamesKeptOrEscaped)
     const QJsonObject summary = QJsonDocument::fromJson(lines[5]).object();
     EXPECT_EQ(summary.value("succeeded").toInt(), 3);
     EXPECT_EQ(summary.value("failed").toInt(), 2);
+}
+
+// A report that cannot be written is status 2 with the reason, never 0 with nothing: a
+// report of one line fails only at the final flush, a long one on the way.
+TEST(CommandLineProgram, AReportThatCannotBeWrittenIsStatusTwoWithTheReason)
+{
+    QTemporaryDir one;
+    ASSERT_TRUE(files::writeWhole(one.path() + QStringLiteral("/a.jpg"), jpegOf(100, 100)));
+    QTemporaryDir many;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(files::writeWhole(many.path() + QStringLiteral("/notes%1.txt").arg(i), "text"));
+    const QStringList cases[] = {
+        {QStringLiteral("verify"), one.path()},
+        {QStringLiteral("verify"), many.path(), QStringLiteral("--format"), QStringLiteral("json")},
+        {QStringLiteral("--help")},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        QProcess program;
+        program.setStandardOutputFile(QStringLiteral("/dev/full"));
+        program.start(QStringLiteral(BATCHPIC_EXE), args);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 2);
+        EXPECT_EQ(program.readAllStandardError(), QByteArray("batchpic: cannot write the report: ") + std::strerror(ENOSPC) + '\n');
+    }
 }
 
 TEST(CommandLineProgram, RunsWithoutADisplayAndAllSoundIsStatusZero)
