@@ -1,6 +1,7 @@
 // The command line: its usage, its formats, names that are not UTF-8, and the same outcome
 // for every entry as the window's grid.
 #include <QBuffer>
+#include <QtEndian>
 #include <QCheckBox>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +16,7 @@
 #include "app/command_line.h"
 #include "base/files.h"
 #include "verify/verification_grid.h"
+#include "picture_fixtures.h"
 #include "scratch_folder.h"
 #include "window_fixture.h"
 
@@ -189,6 +191,34 @@ TEST(CommandLineProgram, AReportThatCannotBeWrittenIsStatusTwoWithTheReason)
         EXPECT_EQ(program.exitCode(), 2);
         EXPECT_EQ(program.readAllStandardError(), QByteArray("batchpic: cannot write the report: ") + std::strerror(ENOSPC) + '\n');
     }
+}
+
+// Standard error holds the program's own lines only: over every damaged picture of the
+// fixtures, and PNGs whose chunks fail their CRC (libpng warns about an ancillary one and
+// prints its error about the picture data itself), the CSV run's summary is all it says.
+TEST(CommandLineProgram, StandardErrorCarriesNoDecoderChatter)
+{
+    QTemporaryDir dir;
+    for (const PictureFixture& f : pictureFixtures())
+        ASSERT_TRUE(files::writeWhole(dir.path() + QLatin1Char('/') + f.name, f.bytes));
+    const QByteArray png = encodeWithQt(photoLikeImage(64, 48, 3), "PNG");
+    const qsizetype afterHeader = 8 + 25; // signature and IHDR
+    const QByteArray text = QByteArray::fromHex("0000000274455874") + "a\0" + QByteArray::fromHex("00000000"); // CRC wrong
+    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/text-chunk-bad-crc.png"), png.left(afterHeader) + text + png.mid(afterHeader)));
+    QByteArray data = png;
+    const qsizetype idat = data.indexOf("IDAT");
+    const quint32 length = qFromBigEndian<quint32>(data.constData() + idat - 4);
+    data[idat + 4 + length] = char(data[idat + 4 + length] ^ 0x55);
+    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/data-bad-crc.png"), data));
+
+    QProcess program;
+    program.start(QStringLiteral(BATCHPIC_EXE), {QStringLiteral("verify"), dir.path(), QStringLiteral("--format"), QStringLiteral("csv")});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 1) << "the damaged fixtures fail";
+    const QByteArray out = program.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("data-bad-crc.png\",\"64*48\",\"" + QStringLiteral("失败").toUtf8())) << out.constData();
+    const QByteArray err = program.readAllStandardError();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("成功：").toUtf8()) && err.count('\n') == 1 && err.endsWith('\n')) << err.constData();
 }
 
 TEST(CommandLineProgram, RunsWithoutADisplayAndAllSoundIsStatusZero)
