@@ -6,18 +6,22 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "app/checks_in_order.h"
 #include "app/frame.h"
 #include "base/decoder_chatter.h"
 #include "base/files.h"
 #include "base/folder_walk.h"
 #include "base/image_probe.h"
+#include "base/resolution_text.h"
 #include "base/text_bytes.h"
 #include "verify/row_judgement.h"
+#include "verify/verification_texts.h"
 
 namespace {
 constexpr const char* usage =
@@ -41,6 +45,9 @@ enum class Format { Text, Csv, Json };
 
 struct Options {
     QString folder;
+    bool recursive = false;
+    QString filesFrom; // "-" for standard input
+    bool null = false;
     bool limitOn = true;
     int limitWidth = 500;
     int limitHeight = 500;
@@ -79,6 +86,13 @@ QString parseVerify(const QStringList& args, Options& options)
         QString v;
         if (a == QLatin1String("--no-limit")) {
             options.limitOn = false;
+        } else if (a == QLatin1String("--recursive")) {
+            options.recursive = true;
+        } else if (a == QLatin1String("--null")) {
+            options.null = true;
+        } else if (a == QLatin1String("--files-from")) {
+            if (!value(options.filesFrom) || options.filesFrom.isEmpty())
+                return QStringLiteral("--files-from takes a file of paths, or - for standard input");
         } else if (a == QLatin1String("--limit")) {
             if (!value(v) || !parseLimit(v, options))
                 return QStringLiteral("--limit takes W*H, as in 500*500");
@@ -97,7 +111,7 @@ QString parseVerify(const QStringList& args, Options& options)
                 options.format = Format::Json;
             else
                 return QStringLiteral("--format takes text, csv or json");
-        } else if (a.startsWith(QLatin1Char('-')) && a.size() > 1) {
+        } else if (a.startsWith(QLatin1Char('-'))) {
             return QStringLiteral("unknown option ") + a;
         } else if (options.folder.isEmpty()) {
             options.folder = a;
@@ -105,6 +119,10 @@ QString parseVerify(const QStringList& args, Options& options)
             return QStringLiteral("one folder only");
         }
     }
+    if (!options.filesFrom.isEmpty())
+        return !options.folder.isEmpty() || options.recursive ? QStringLiteral("--files-from takes the place of FOLDER and --recursive") : QString();
+    if (options.null)
+        return QStringLiteral("--null goes with --files-from");
     return options.folder.isEmpty() ? QStringLiteral("verify needs a folder") : QString();
 }
 
@@ -134,11 +152,6 @@ QByteArray jsonString(const QString& text)
     return out + '"';
 }
 
-struct Entry {
-    QString path;
-    RowOutcome outcome;
-};
-
 void write(std::FILE* file, const QByteArray& bytes)
 {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
@@ -161,16 +174,23 @@ public:
             error_ = errno ? errno : EIO;
     }
 
-    // The last buffered bytes go out; standard output is closed as well, since a file
-    // system may report a lost write only there.
-    void finish()
+    // What is buffered goes out.
+    void flush()
     {
         if (failed())
             return;
         errno = 0;
         if (std::fflush(file_) != 0 || std::ferror(file_))
             error_ = errno ? errno : EIO;
-        else if (file_ == stdout && std::fclose(file_) != 0)
+    }
+
+    // The last buffered bytes go out; standard output is closed as well, since a file
+    // system may report a lost write only there.
+    void finish()
+    {
+        flush();
+        errno = 0;
+        if (!failed() && file_ == stdout && std::fclose(file_) != 0)
             error_ = errno ? errno : EIO;
     }
 
@@ -188,7 +208,7 @@ private:
     int error_ = 0;
 };
 
-QByteArray line(const Entry& e, Format format)
+QByteArray line(const CheckedEntry& e, Format format)
 {
     const QByteArray path = files::nameToBytes(e.path);
     switch (format) {
@@ -205,46 +225,113 @@ QByteArray line(const Entry& e, Format format)
     return {};
 }
 
-int verifyFolder(const Options& options, Report& out, std::FILE* err)
+// A sub-folder that cannot be read is one failed line with the system's reason.
+RowOutcome unreadableFolder(int error)
 {
-    QString folder = options.folder;
-    if (!folder.startsWith(QLatin1Char('/')))
-        folder = QDir::currentPath() + QLatin1Char('/') + folder;
-    // Listed the way the first page lists it: every entry, in the file system's order.
-    std::vector<Entry> entries;
-    if (files::attributes(folder) == -1 || !(files::attributes(folder) & files::Directory)
-        || !files::listFolder(folder, [](const QString&) {})) {
-        write(err, "batchpic: cannot read the folder " + files::nameToBytes(options.folder) + "\n");
-        return 2;
-    }
-    walkFolder(folder, [&entries](const QString& base, const QString& name) { entries.push_back({base + name, {}}); });
+    return {resolutionText(0, 0), vtext::failure(), QStringLiteral("文件夹无法读取：") + QString::fromLocal8Bit(std::strerror(error)), true};
+}
 
-    const int threads = std::max(1, options.threads > 0 ? options.threads : QThread::idealThreadCount());
-    std::atomic<size_t> next{0};
-    std::atomic<size_t> done{0};
-    auto work = [&entries, &next, &done, &options] {
-        ReadBuffer buffer;
-        for (size_t i = next++; i < entries.size(); i = next++) {
-            const PictureFacts facts = examinePictureFile(entries[i].path, buffer);
-            entries[i].outcome = judgeRow(facts, options.limitOn, options.limitWidth, options.limitHeight);
-            done.fetch_add(1, std::memory_order_release);
+// The paths of a list, one a line or NUL-separated, taken as bytes: a name may hold any byte
+// but the separator.
+class PathList {
+public:
+    ~PathList()
+    {
+        std::free(line_);
+        if (file_ && file_ != stdin)
+            std::fclose(file_);
+    }
+    bool open(const QString& name, char separator)
+    {
+        separator_ = separator;
+        file_ = name == QLatin1String("-") ? stdin : std::fopen(files::nameToBytes(name).constData(), "rb");
+        error_ = file_ ? 0 : errno;
+        return file_ != nullptr;
+    }
+    int error() const { return error_; }
+    bool next(QString& path)
+    {
+        for (;;) {
+            errno = 0;
+            ssize_t n = ::getdelim(&line_, &capacity_, separator_, file_);
+            if (n < 0) {
+                if (std::ferror(file_))
+                    error_ = errno ? errno : EIO;
+                return false;
+            }
+            if (n > 0 && line_[n - 1] == separator_)
+                --n;
+            if (n > 0) { // an empty line names nothing
+                path = files::nameFromBytes(QByteArray(line_, n));
+                return true;
+            }
         }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < std::min<int>(threads, int(entries.size())); ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    char separator_ = '\n';
+    char* line_ = nullptr;
+    size_t capacity_ = 0;
+    int error_ = 0;
+};
+
+int verifyEntries(const Options& options, Report& out, std::FILE* err)
+{
+    FolderStream folder;
+    PathList list;
+    EntrySource source;
+    if (options.filesFrom.isEmpty()) {
+        QString path = options.folder;
+        if (!path.startsWith(QLatin1Char('/')))
+            path = QDir::currentPath() + QLatin1Char('/') + path;
+        // Listed the way the first page lists it: every entry, in the file system's order.
+        if (!folder.open(path, options.recursive)) {
+            write(err, "batchpic: cannot read the folder " + files::nameToBytes(options.folder) + ": " + std::strerror(folder.error()) + "\n");
+            return 2;
+        }
+        source = [&folder](CheckedEntry& entry) {
+            int error = 0;
+            if (!folder.next(entry.path, error))
+                return false;
+            if (error) {
+                entry.outcome = unreadableFolder(error);
+                entry.judged = true;
+            }
+            return true;
+        };
+    } else {
+        if (!list.open(options.filesFrom, options.null ? '\0' : '\n')) {
+            write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+            return 2;
+        }
+        source = [&list](CheckedEntry& entry) { return list.next(entry.path); };
+    }
 
     if (options.format == Format::Csv)
         out.put("path,resolution,result,reason\r\n");
-    int succeeded = 0;
-    int failed = 0;
-    for (const Entry& e : entries) {
-        out.put(line(e, options.format));
-        (e.outcome.failed ? failed : succeeded)++;
+    qint64 succeeded = 0;
+    qint64 failed = 0;
+    const int threads = std::max(1, options.threads > 0 ? options.threads : QThread::idealThreadCount());
+    checkInOrder(
+        source,
+        [&options](const QString& path, ReadBuffer& buffer) {
+            return judgeRow(examinePictureFile(path, buffer), options.limitOn, options.limitWidth, options.limitHeight);
+        },
+        threads,
+        [&](const CheckedEntry& entry) {
+            out.put(line(entry, options.format));
+            (entry.outcome.failed ? failed : succeeded)++;
+            return !out.failed();
+        },
+        [&out] { out.flush(); });
+    if (out.failed())
+        return 2;
+    if (list.error()) {
+        write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+        return 2;
     }
+
     const QString summary = QStringLiteral("成功：") + QString::number(succeeded) + QStringLiteral(" 失败：") + QString::number(failed);
     if (options.format == Format::Text)
         out.put(summary.toUtf8() + '\n');
@@ -300,7 +387,7 @@ int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err)
         app.emplace(appArgc, argv);
     configureImageDecoding();
     quietDecoderChatter();
-    const int status = verifyFolder(options, report, err);
+    const int status = verifyEntries(options, report, err);
     report.finish();
     return report.status(status, err);
 }
