@@ -1,6 +1,7 @@
 #include "app/checks_in_order.h"
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -27,6 +28,9 @@ void checkInOrder(const EntrySource& source, const EntryJudge& judge, int thread
 {
     std::vector<Slot> ring(windowFor(threads));
     const size_t size = ring.size();
+    // Once the window is full, this thread sleeps until a batch at its head is done: waking
+    // it for every entry would cost two thread switches and a write per file.
+    const size_t batch = size / 8;
     std::mutex lock;
     std::condition_variable forWorkers;
     std::condition_variable forHead;
@@ -34,6 +38,9 @@ void checkInOrder(const EntrySource& source, const EntryJudge& judge, int thread
     size_t added = 0;
     size_t taken = 0;
     size_t handedOut = 0;
+    // While this thread waits: entries before `wanted` that are still to be done.
+    size_t wanted = 0;
+    size_t missing = 0;
     bool ended = false;
     bool stopped = false;
 
@@ -44,7 +51,8 @@ void checkInOrder(const EntrySource& source, const EntryJudge& judge, int thread
             forWorkers.wait(guard, [&] { return taken < added || ended; });
             if (taken == added)
                 return;
-            Slot& slot = ring[taken++ % size];
+            const size_t number = taken++;
+            Slot& slot = ring[number % size];
             if (slot.done)
                 continue; // judged by its source
             const QString path = slot.entry.path;
@@ -54,7 +62,7 @@ void checkInOrder(const EntrySource& source, const EntryJudge& judge, int thread
             guard.lock();
             slot.entry.outcome = std::move(outcome);
             slot.done = true;
-            if (&slot == &ring[handedOut % size])
+            if (number < wanted && --missing == 0)
                 forHead.notify_one();
         }
     };
@@ -79,6 +87,10 @@ void checkInOrder(const EntrySource& source, const EntryJudge& judge, int thread
             }
         }
     };
+    // Lines handed out while the window fills go out at least this often, even when the
+    // source is slow (a file server listing a large folder).
+    constexpr auto flushEvery = std::chrono::milliseconds(20);
+    auto lastFlush = std::chrono::steady_clock::now() - flushEvery;
 
     bool more = true;
     CheckedEntry next;
@@ -99,6 +111,12 @@ void checkInOrder(const EntrySource& source, const EntryJudge& judge, int thread
                 forWorkers.notify_all();
             }
             handOutReady(guard);
+            if (std::chrono::steady_clock::now() - lastFlush >= flushEvery) {
+                guard.unlock();
+                beforeWaiting();
+                lastFlush = std::chrono::steady_clock::now();
+                guard.lock();
+            }
             continue;
         }
         if (stopped)
@@ -106,8 +124,14 @@ void checkInOrder(const EntrySource& source, const EntryJudge& judge, int thread
         if (handedOut < added && !ring[handedOut % size].done) {
             guard.unlock();
             beforeWaiting();
+            lastFlush = std::chrono::steady_clock::now();
             guard.lock();
-            forHead.wait(guard, [&] { return ring[handedOut % size].done; });
+            wanted = handedOut + std::min(batch, added - handedOut);
+            missing = 0;
+            for (size_t n = handedOut; n < wanted; ++n)
+                missing += ring[n % size].done ? 0 : 1;
+            forHead.wait(guard, [&] { return missing == 0; });
+            wanted = 0;
         }
         handOutReady(guard);
     }

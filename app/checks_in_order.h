@@ -23,8 +23,8 @@ using EntryJudge = std::function<RowOutcome(const QString& path, ReadBuffer& buf
 // Takes each entry in the source's order on the calling thread; false stops the run (the
 // report cannot be written), and the entries still in flight are dropped.
 using EntrySink = std::function<bool(const CheckedEntry& entry)>;
-// Called on the calling thread whenever it is about to wait for the next entry in order:
-// the moment to let out what the sink has buffered.
+// Called on the calling thread before it waits for entries to be judged, and every few
+// milliseconds while it hands them out: the moment to let out what the sink has buffered.
 using WaitHook = std::function<void()>;
 
 void checkInOrder(const EntrySource& source, const EntryJudge& judge, int threads, const EntrySink& sink,

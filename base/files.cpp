@@ -233,7 +233,7 @@ bool FolderReader::open(const QString& folder)
     return dir_ != nullptr;
 }
 
-bool FolderReader::next(QString& name, bool* isFolder)
+bool FolderReader::next(QString& name, Kind* kind)
 {
     if (!dir_)
         return false;
@@ -242,13 +242,15 @@ bool FolderReader::next(QString& name, bool* isFolder)
     if (!entry)
         return false;
     name = nameFromBytes(QByteArray(entry->d_name));
-    if (isFolder) {
+    if (kind) {
         // Most file systems say what an entry is in the listing itself; the others are asked.
-        *isFolder = entry->d_type == DT_DIR;
-        if (entry->d_type == DT_UNKNOWN) {
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
             struct stat st;
-            *isFolder = ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+            if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                type = IFTODT(st.st_mode);
         }
+        *kind = type == DT_REG ? File : type == DT_DIR ? Folder : type == DT_LNK ? Link : type == DT_UNKNOWN ? Unknown : Other;
     }
     return true;
 }

@@ -41,10 +41,12 @@ public:
     // False when the folder cannot be opened; error() then says why (an errno value).
     bool open(const QString& folder);
     int error() const { return error_; }
+    // What an entry is by itself, a symbolic link not followed; Unknown when it cannot be told.
+    enum Kind { Unknown, File, Folder, Link, Other };
     // The next entry's name ("." and ".." included when the system reports them), in the
-    // order the file system gives them; false at the end. `isFolder`, when given, says
-    // whether the entry is a folder itself, not a symbolic link to one.
-    bool next(QString& name, bool* isFolder = nullptr);
+    // order the file system gives them; false at the end. `kind`, when given, says what the
+    // entry is, from the listing itself where the file system tells it.
+    bool next(QString& name, Kind* kind = nullptr);
 
 private:
     void* dir_ = nullptr;

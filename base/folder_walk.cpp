@@ -3,10 +3,16 @@
 #include "base/files.h"
 
 namespace {
-bool isListed(const QString& name, const QString& path)
+// An entry is listed when it carries one of the attributes read-only, hidden, system,
+// directory or archive, but not a plain directory. A regular file always carries archive, so
+// the listing's own word saves asking the file system once per file.
+bool isListed(const QString& path, files::FolderReader::Kind kind)
 {
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        return false;
+    using Kind = files::FolderReader::Kind;
+    if (kind == Kind::File)
+        return true;
+    if (kind == Kind::Other)
+        return false; // FIFOs, sockets and devices carry none
     constexpr int listed = files::ReadOnly | files::Hidden | files::System | files::Directory | files::Archive;
     int attributes = files::attributes(path);
     if (attributes != -1)
@@ -20,10 +26,12 @@ void walkFolder(QString& folder, const FolderVisitor& visitor)
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     const QString base = folder; // the visitor gets copies; the folder text stays fixed here
-    files::listFolder(base, [&](const QString& name) {
-        if (isListed(name, base + name))
-            visitor(base, name);
-    });
+    FolderStream stream;
+    if (!stream.open(base, false))
+        return;
+    QString path;
+    for (int error = 0; stream.next(path, error);)
+        visitor(base, path.mid(base.size()));
 }
 
 struct FolderStream::Level {
@@ -51,16 +59,16 @@ bool FolderStream::open(const QString& folder, bool recursive)
 bool FolderStream::next(QString& path, int& folderError)
 {
     QString name;
+    files::FolderReader::Kind kind = files::FolderReader::Unknown;
     while (!levels_.empty()) {
-        bool isFolder = false;
-        if (!levels_.back().reader->next(name, recursive_ ? &isFolder : nullptr)) {
+        if (!levels_.back().reader->next(name, &kind)) {
             levels_.pop_back();
             continue;
         }
         if (name == QLatin1String(".") || name == QLatin1String(".."))
             continue;
         path = levels_.back().base + name;
-        if (isFolder) {
+        if (recursive_ && kind == files::FolderReader::Folder) {
             auto reader = std::make_unique<files::FolderReader>();
             if (!reader->open(path)) {
                 folderError = reader->error();
@@ -69,7 +77,7 @@ bool FolderStream::next(QString& path, int& folderError)
             levels_.push_back({std::move(reader), path + QLatin1Char('/')});
             continue;
         }
-        if (!isListed(name, path))
+        if (!isListed(path, kind))
             continue;
         folderError = 0;
         return true;
