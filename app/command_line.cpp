@@ -26,12 +26,19 @@
 namespace {
 constexpr const char* usage =
     "Usage: batchpic                      start the window\n"
-    "       batchpic verify FOLDER [--limit W*H | --no-limit] [--threads N] [--format text|csv|json]\n"
+    "       batchpic verify FOLDER [--recursive] [OPTIONS]\n"
+    "       batchpic verify --files-from FILE|- [--null] [OPTIONS]\n"
     "       batchpic --help | --version\n"
+    "OPTIONS: [--limit W*H | --no-limit] [--threads N] [--format text|csv|json]\n"
     "\n"
-    "verify checks every entry of FOLDER (not its sub-folders) as the window's first page does:\n"
-    "does it decode as a sound picture, and is it within the limit (500*500 unless given).\n"
-    "One line per entry, in the folder's order, then the summary \"成功：N 失败：M\".\n"
+    "verify checks every entry of FOLDER as the window's first page does: does it decode as\n"
+    "a sound picture, and is it within the limit (500*500 unless given). One line per entry,\n"
+    "in the folder's order, printed as it is checked, then the summary \"成功：N 失败：M\".\n"
+    "  --recursive       the sub-folders too, depth first, each folder where it is met; a link\n"
+    "                    to a folder is not followed; a folder that cannot be read is one\n"
+    "                    failed line with the reason, and the run goes on\n"
+    "  --files-from FILE exactly the paths listed in FILE (- for standard input), one a line,\n"
+    "                    in their order, printed as listed; --null: separated by NUL bytes\n"
     "  text  path, resolution, result and reason, separated by tabs; the summary last\n"
     "  csv   a header line, then one quoted record per entry; the summary on standard error\n"
     "  json  one JSON object per line, then {\"summary\": ...}; names that are not UTF-8\n"
@@ -39,7 +46,21 @@ constexpr const char* usage =
     "Names that are not UTF-8 are written as their own bytes in text and csv.\n"
     "--threads N checks N files at once (default: one per core).\n"
     "Exit status: 0 every entry succeeded, 1 some failed, 2 usage error, unreadable folder\n"
-    "or a report that could not be written (\"batchpic: cannot write the report: \" and why).\n";
+    "or list, or a report that could not be written (\"batchpic: cannot write the report: \"\n"
+    "and why).\n"
+    "\n"
+    "Sharing an archive among jobs or machines (GNU parallel; -S host1,host2 for machines);\n"
+    "each job's status is in the job log (1: some entries failed, 2: an error):\n"
+    "  find ARCHIVE -type f -print0 | parallel --pipe --recend '\\0' -N 10000 --joblog jobs.log \\\n"
+    "    batchpic verify --files-from - --null --format json > shard-all.jsonl\n"
+    "or, for a batch queue's array jobs, the same list cut into one piece per task:\n"
+    "  find ARCHIVE -type f -print0 > all.list && split -t '\\0' -n l/64 -d -a 3 all.list part.\n"
+    "  batchpic verify --files-from part.$(printf %03d $TASK_ID) --null --format json > shard-$TASK_ID.jsonl\n"
+    "Merging: every line but the {\"summary\": ...} lines is one entry; the totals are the sums\n"
+    "of the summaries' \"succeeded\" and \"failed\":\n"
+    "  grep -hv '^{\"summary\"' shard-*.jsonl > merged.jsonl\n"
+    "  grep -h '^{\"summary\"' shard-*.jsonl | sed 's/.*\"succeeded\": \\([0-9]*\\), \"failed\": \\([0-9]*\\).*/\\1 \\2/' \\\n"
+    "    | awk '{s += $1; f += $2} END {print \"成功：\" s \" 失败：\" f}'\n";
 
 enum class Format { Text, Csv, Json };
 
