@@ -80,6 +80,9 @@ void checkInOrder(const EntrySource& source, const EntryJudge& judge, int thread
             guard.lock();
             slot.done = false;
             ++handedOut;
+            // An entry judged by its source may be handed out before any worker came to it;
+            // no worker may come to its slot after it is refilled.
+            taken = std::max(taken, handedOut);
             if (!goOn) {
                 stopped = true;
                 ended = true;
@@ -90,7 +93,8 @@ void checkInOrder(const EntrySource& source, const EntryJudge& judge, int thread
     // Lines handed out while the window fills go out at least this often, even when the
     // source is slow (a file server listing a large folder).
     constexpr auto flushEvery = std::chrono::milliseconds(20);
-    auto lastFlush = std::chrono::steady_clock::now() - flushEvery;
+    auto lastFlush = std::chrono::steady_clock::now();
+    size_t flushedThrough = 0; // entries handed out before the last call of beforeWaiting
 
     bool more = true;
     CheckedEntry next;
@@ -111,7 +115,10 @@ void checkInOrder(const EntrySource& source, const EntryJudge& judge, int thread
                 forWorkers.notify_all();
             }
             handOutReady(guard);
-            if (std::chrono::steady_clock::now() - lastFlush >= flushEvery) {
+            // The first line goes out at once; the next ones with those that follow soon.
+            if (handedOut > flushedThrough
+                && (flushedThrough == 0 || std::chrono::steady_clock::now() - lastFlush >= flushEvery)) {
+                flushedThrough = handedOut;
                 guard.unlock();
                 beforeWaiting();
                 lastFlush = std::chrono::steady_clock::now();
@@ -122,11 +129,13 @@ void checkInOrder(const EntrySource& source, const EntryJudge& judge, int thread
         if (stopped)
             more = false;
         if (handedOut < added && !ring[handedOut % size].done) {
+            flushedThrough = handedOut;
             guard.unlock();
             beforeWaiting();
             lastFlush = std::chrono::steady_clock::now();
             guard.lock();
-            wanted = handedOut + std::min(batch, added - handedOut);
+            // Until the first line is out, it alone is waited for.
+            wanted = handedOut + std::min(handedOut == 0 ? 1 : batch, added - handedOut);
             missing = 0;
             for (size_t n = handedOut; n < wanted; ++n)
                 missing += ring[n % size].done ? 0 : 1;

@@ -81,6 +81,10 @@ TEST(CommandLine, UsageErrorsAndQuestionsAnswerAsAUserExpects)
         {{"verify", "/tmp", "--format", "xml"}, 2},
         {{"verify", "/tmp", "--frobnicate"}, 2},
         {{"verify", "-x", "/tmp"}, 2},
+        {{"verify", "--files-from"}, 2},
+        {{"verify", "/tmp", "--files-from", "list"}, 2},
+        {{"verify", "/tmp", "--null"}, 2},
+        {{"verify", "--files-from", "/no/such/list"}, 2},
         {{"verify", "/no/such/folder"}, 2},
         {{"frobnicate"}, 2},
     };
