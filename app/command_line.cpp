@@ -5,39 +5,70 @@
 #include <QThread>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <thread>
 #include <vector>
 
+#include "app/checks_in_order.h"
 #include "app/frame.h"
 #include "base/decoder_chatter.h"
 #include "base/files.h"
 #include "base/folder_walk.h"
 #include "base/image_probe.h"
+#include "base/resolution_text.h"
 #include "base/text_bytes.h"
 #include "verify/row_judgement.h"
+#include "verify/verification_texts.h"
 
 namespace {
 constexpr const char* usage =
     "Usage: batchpic                      start the window\n"
-    "       batchpic verify FOLDER [--limit W*H | --no-limit] [--threads N] [--format text|csv|json]\n"
+    "       batchpic verify FOLDER [--recursive] [OPTIONS]\n"
+    "       batchpic verify --files-from FILE|- [--null] [OPTIONS]\n"
     "       batchpic --help | --version\n"
+    "OPTIONS: [--limit W*H | --no-limit] [--threads N] [--format text|csv|json]\n"
     "\n"
-    "verify checks every entry of FOLDER (not its sub-folders) as the window's first page does:\n"
-    "does it decode as a sound picture, and is it within the limit (500*500 unless given).\n"
-    "One line per entry, in the folder's order, then the summary \"成功：N 失败：M\".\n"
+    "verify checks every entry of FOLDER as the window's first page does: does it decode as\n"
+    "a sound picture, and is it within the limit (500*500 unless given). One line per entry,\n"
+    "in the folder's order, printed as it is checked, then the summary \"成功：N 失败：M\".\n"
+    "  --recursive       the sub-folders too, depth first, each folder where it is met; a link\n"
+    "                    to a folder is not followed; a folder that cannot be read is one\n"
+    "                    failed line with the reason, and the run goes on\n"
+    "  --files-from FILE exactly the paths listed in FILE (- for standard input), one a line,\n"
+    "                    in their order, printed as listed; --null: separated by NUL bytes\n"
     "  text  path, resolution, result and reason, separated by tabs; the summary last\n"
     "  csv   a header line, then one quoted record per entry; the summary on standard error\n"
     "  json  one JSON object per line, then {\"summary\": ...}; names that are not UTF-8\n"
     "        carry each such byte as \\udcXX (as Python's surrogateescape reads it)\n"
     "Names that are not UTF-8 are written as their own bytes in text and csv.\n"
     "--threads N checks N files at once (default: one per core).\n"
-    "Exit status: 0 every entry succeeded, 1 some failed, 2 usage error or unreadable folder.\n";
+    "Exit status: 0 every entry succeeded, 1 some failed, 2 usage error, unreadable folder\n"
+    "or list, or a report that could not be written (\"batchpic: cannot write the report: \"\n"
+    "and why).\n"
+    "\n"
+    "Sharing an archive among jobs or machines (GNU parallel; -S host1,host2 for machines);\n"
+    "each job's status is in the job log (1: some entries failed, 2: an error):\n"
+    "  find ARCHIVE -type f -print0 | parallel --pipe --recend '\\0' -N 10000 --joblog jobs.log \\\n"
+    "    batchpic verify --files-from - --null --format json > shard-all.jsonl\n"
+    "or, for a batch queue's array jobs, the same list cut into one piece per task:\n"
+    "  find ARCHIVE -type f -print0 > all.list && split -t '\\0' -n l/64 -d -a 3 all.list part.\n"
+    "  batchpic verify --files-from part.$(printf %03d $TASK_ID) --null --format json > shard-$TASK_ID.jsonl\n"
+    "Merging: every line but the {\"summary\": ...} lines is one entry; the totals are the sums\n"
+    "of the summaries' \"succeeded\" and \"failed\":\n"
+    "  grep -hv '^{\"summary\"' shard-*.jsonl > merged.jsonl\n"
+    "  grep -h '^{\"summary\"' shard-*.jsonl | sed 's/.*\"succeeded\": \\([0-9]*\\), \"failed\": \\([0-9]*\\).*/\\1 \\2/' \\\n"
+    "    | awk '{s += $1; f += $2} END {print \"成功：\" s \" 失败：\" f}'\n";
 
 enum class Format { Text, Csv, Json };
 
 struct Options {
     QString folder;
+    bool recursive = false;
+    QString filesFrom; // "-" for standard input
+    bool null = false;
     bool limitOn = true;
     int limitWidth = 500;
     int limitHeight = 500;
@@ -76,6 +107,13 @@ QString parseVerify(const QStringList& args, Options& options)
         QString v;
         if (a == QLatin1String("--no-limit")) {
             options.limitOn = false;
+        } else if (a == QLatin1String("--recursive")) {
+            options.recursive = true;
+        } else if (a == QLatin1String("--null")) {
+            options.null = true;
+        } else if (a == QLatin1String("--files-from")) {
+            if (!value(options.filesFrom) || options.filesFrom.isEmpty())
+                return QStringLiteral("--files-from takes a file of paths, or - for standard input");
         } else if (a == QLatin1String("--limit")) {
             if (!value(v) || !parseLimit(v, options))
                 return QStringLiteral("--limit takes W*H, as in 500*500");
@@ -94,7 +132,7 @@ QString parseVerify(const QStringList& args, Options& options)
                 options.format = Format::Json;
             else
                 return QStringLiteral("--format takes text, csv or json");
-        } else if (a.startsWith(QLatin1String("--"))) {
+        } else if (a.startsWith(QLatin1Char('-'))) {
             return QStringLiteral("unknown option ") + a;
         } else if (options.folder.isEmpty()) {
             options.folder = a;
@@ -102,6 +140,10 @@ QString parseVerify(const QStringList& args, Options& options)
             return QStringLiteral("one folder only");
         }
     }
+    if (!options.filesFrom.isEmpty())
+        return !options.folder.isEmpty() || options.recursive ? QStringLiteral("--files-from takes the place of FOLDER and --recursive") : QString();
+    if (options.null)
+        return QStringLiteral("--null goes with --files-from");
     return options.folder.isEmpty() ? QStringLiteral("verify needs a folder") : QString();
 }
 
@@ -131,17 +173,63 @@ QByteArray jsonString(const QString& text)
     return out + '"';
 }
 
-struct Entry {
-    QString path;
-    RowOutcome outcome;
-};
-
 void write(std::FILE* file, const QByteArray& bytes)
 {
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
 }
 
-QByteArray line(const Entry& e, Format format)
+// Standard output with every write checked: a report cut short on a full disk must not end
+// with status 0, or a script's next step goes on with it. The first failure is kept and
+// nothing more is written after it.
+class Report {
+public:
+    explicit Report(std::FILE* file) : file_(file) {}
+    bool failed() const { return error_ != 0; }
+
+    void put(const QByteArray& bytes)
+    {
+        if (failed())
+            return;
+        errno = 0;
+        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file_) != size_t(bytes.size()) || std::ferror(file_))
+            error_ = errno ? errno : EIO;
+    }
+
+    // What is buffered goes out.
+    void flush()
+    {
+        if (failed())
+            return;
+        errno = 0;
+        if (std::fflush(file_) != 0 || std::ferror(file_))
+            error_ = errno ? errno : EIO;
+    }
+
+    // The last buffered bytes go out; standard output is closed as well, since a file
+    // system may report a lost write only there.
+    void finish()
+    {
+        flush();
+        errno = 0;
+        if (!failed() && file_ == stdout && std::fclose(file_) != 0)
+            error_ = errno ? errno : EIO;
+    }
+
+    // The status to end with: `status` when every write went out, else 2 with the reason.
+    int status(int status, std::FILE* err) const
+    {
+        if (!failed())
+            return status;
+        write(err, QByteArray("batchpic: cannot write the report: ") + std::strerror(error_) + '\n');
+        return 2;
+    }
+
+private:
+    std::FILE* file_;
+    int error_ = 0;
+};
+
+QByteArray line(const CheckedEntry& e, Format format)
 {
     const QByteArray path = files::nameToBytes(e.path);
     switch (format) {
@@ -158,55 +246,121 @@ QByteArray line(const Entry& e, Format format)
     return {};
 }
 
-int verifyFolder(const Options& options, std::FILE* out, std::FILE* err)
+// A sub-folder that cannot be read is one failed line with the system's reason.
+RowOutcome unreadableFolder(int error)
 {
-    QString folder = options.folder;
-    if (!folder.startsWith(QLatin1Char('/')))
-        folder = QDir::currentPath() + QLatin1Char('/') + folder;
-    // Listed the way the first page lists it: every entry, in the file system's order.
-    std::vector<Entry> entries;
-    if (files::attributes(folder) == -1 || !(files::attributes(folder) & files::Directory)
-        || !files::listFolder(folder, [](const QString&) {})) {
-        write(err, "batchpic: cannot read the folder " + files::nameToBytes(options.folder) + "\n");
-        return 2;
-    }
-    walkFolder(folder, [&entries](const QString& base, const QString& name) { entries.push_back({base + name, {}}); });
+    return {resolutionText(0, 0), vtext::failure(), QStringLiteral("文件夹无法读取：") + QString::fromLocal8Bit(std::strerror(error)), true};
+}
 
-    const int threads = std::max(1, options.threads > 0 ? options.threads : QThread::idealThreadCount());
-    std::atomic<size_t> next{0};
-    std::atomic<size_t> done{0};
-    auto work = [&entries, &next, &done, &options] {
-        ReadBuffer buffer;
-        for (size_t i = next++; i < entries.size(); i = next++) {
-            const PictureFacts facts = examinePictureFile(entries[i].path, buffer);
-            entries[i].outcome = judgeRow(facts, options.limitOn, options.limitWidth, options.limitHeight);
-            done.fetch_add(1, std::memory_order_release);
+// The paths of a list, one a line or NUL-separated, taken as bytes: a name may hold any byte
+// but the separator.
+class PathList {
+public:
+    ~PathList()
+    {
+        std::free(line_);
+        if (file_ && file_ != stdin)
+            std::fclose(file_);
+    }
+    bool open(const QString& name, char separator)
+    {
+        separator_ = separator;
+        file_ = name == QLatin1String("-") ? stdin : std::fopen(files::nameToBytes(name).constData(), "rb");
+        error_ = file_ ? 0 : errno;
+        return file_ != nullptr;
+    }
+    int error() const { return error_; }
+    bool next(QString& path)
+    {
+        for (;;) {
+            errno = 0;
+            ssize_t n = ::getdelim(&line_, &capacity_, separator_, file_);
+            if (n < 0) {
+                if (std::ferror(file_))
+                    error_ = errno ? errno : EIO;
+                return false;
+            }
+            if (n > 0 && line_[n - 1] == separator_)
+                --n;
+            if (n > 0) { // an empty line names nothing
+                path = files::nameFromBytes(QByteArray(line_, n));
+                return true;
+            }
         }
-    };
-    std::vector<std::thread> pool;
-    for (int t = 1; t < std::min<int>(threads, int(entries.size())); ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool)
-        t.join();
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    char separator_ = '\n';
+    char* line_ = nullptr;
+    size_t capacity_ = 0;
+    int error_ = 0;
+};
+
+int verifyEntries(const Options& options, Report& out, std::FILE* err)
+{
+    FolderStream folder;
+    PathList list;
+    EntrySource source;
+    if (options.filesFrom.isEmpty()) {
+        QString path = options.folder;
+        if (!path.startsWith(QLatin1Char('/')))
+            path = QDir::currentPath() + QLatin1Char('/') + path;
+        // Listed the way the first page lists it: every entry, in the file system's order.
+        if (!folder.open(path, options.recursive)) {
+            write(err, "batchpic: cannot read the folder " + files::nameToBytes(options.folder) + ": " + std::strerror(folder.error()) + "\n");
+            return 2;
+        }
+        source = [&folder](CheckedEntry& entry) {
+            int error = 0;
+            if (!folder.next(entry.path, error))
+                return false;
+            if (error) {
+                entry.outcome = unreadableFolder(error);
+                entry.judged = true;
+            }
+            return true;
+        };
+    } else {
+        if (!list.open(options.filesFrom, options.null ? '\0' : '\n')) {
+            write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+            return 2;
+        }
+        source = [&list](CheckedEntry& entry) { return list.next(entry.path); };
+    }
 
     if (options.format == Format::Csv)
-        write(out, "path,resolution,result,reason\r\n");
-    int succeeded = 0;
-    int failed = 0;
-    for (const Entry& e : entries) {
-        write(out, line(e, options.format));
-        (e.outcome.failed ? failed : succeeded)++;
+        out.put("path,resolution,result,reason\r\n");
+    qint64 succeeded = 0;
+    qint64 failed = 0;
+    const int threads = std::max(1, options.threads > 0 ? options.threads : QThread::idealThreadCount());
+    checkInOrder(
+        source,
+        [&options](const QString& path, ReadBuffer& buffer) {
+            return judgeRow(examinePictureFile(path, buffer), options.limitOn, options.limitWidth, options.limitHeight);
+        },
+        threads,
+        [&](const CheckedEntry& entry) {
+            out.put(line(entry, options.format));
+            (entry.outcome.failed ? failed : succeeded)++;
+            return !out.failed();
+        },
+        [&out] { out.flush(); });
+    if (out.failed())
+        return 2;
+    if (list.error()) {
+        write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+        return 2;
     }
+
     const QString summary = QStringLiteral("成功：") + QString::number(succeeded) + QStringLiteral(" 失败：") + QString::number(failed);
     if (options.format == Format::Text)
-        write(out, summary.toUtf8() + '\n');
+        out.put(summary.toUtf8() + '\n');
     else if (options.format == Format::Csv)
         write(err, summary.toUtf8() + '\n');
     else
-        write(out, "{\"summary\": " + jsonString(summary) + ", \"succeeded\": " + QByteArray::number(succeeded)
+        out.put("{\"summary\": " + jsonString(summary) + ", \"succeeded\": " + QByteArray::number(succeeded)
                        + ", \"failed\": " + QByteArray::number(failed) + "}\n");
-    std::fflush(out);
     return failed > 0 ? 1 : 0;
 }
 } // namespace
@@ -221,13 +375,21 @@ int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << files::nameFromBytes(QByteArray(argv[i])); // a folder name keeps its own bytes
-    if (args.isEmpty() || args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")) {
-        write(args.isEmpty() ? err : out, usage);
-        return args.isEmpty() ? 2 : 0;
+    if (args.isEmpty()) {
+        write(err, usage);
+        return 2;
+    }
+    Report report(out);
+    const auto asks = [&args](const char* option) { return args.contains(QLatin1String(option)); };
+    if (asks("--help") || asks("-h")) {
+        report.put(usage);
+        report.finish();
+        return report.status(0, err);
     }
     if (args[0] == QLatin1String("--version")) {
-        write(out, "batchpic " BATCHPIC_VERSION "\n");
-        return 0;
+        report.put("batchpic " BATCHPIC_VERSION "\n");
+        report.finish();
+        return report.status(0, err);
     }
     if (args[0] != QLatin1String("verify")) {
         write(err, "batchpic: unknown command " + files::nameToBytes(args[0]) + "\n\n" + usage);
@@ -246,5 +408,7 @@ int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err)
         app.emplace(appArgc, argv);
     configureImageDecoding();
     quietDecoderChatter();
-    return verifyFolder(options, out, err);
+    const int status = verifyEntries(options, report, err);
+    report.finish();
+    return report.status(status, err);
 }

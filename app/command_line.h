@@ -5,13 +5,14 @@
 //
 //   batchpic verify FOLDER [--limit W*H | --no-limit] [--threads N] [--format text|csv|json]
 //
-// Exit status 0 when every entry succeeded, 1 when any failed, 2 for a usage error or a
-// folder that cannot be read.
+// Exit status 0 when every entry succeeded, 1 when any failed, 2 for a usage error, a
+// folder that cannot be read or a report that cannot be written.
 #include <QStringList>
 #include <cstdio>
 
 // True when the arguments ask for the command line rather than the window (any argument).
 bool wantsCommandLine(int argc, char** argv);
 
-// Runs the command line; `out` and `err` take the output and the messages.
+// Runs the command line; `out` and `err` take the output and the messages. Every write to
+// `out` is checked; standard output is closed at the end, so that its last write is too.
 int runCommandLine(int argc, char** argv, std::FILE* out = stdout, std::FILE* err = stderr);

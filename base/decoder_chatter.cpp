@@ -2,9 +2,13 @@
 
 #include <QtGlobal>
 #include <cstdarg>
+#include <cerrno>
 #include <cstring>
 #include <string>
+#include <csignal>
+#include <cstdio>
 #include <dlfcn.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -101,4 +105,50 @@ void filterDecoderLinesFromStandardError()
     }
     ::close(ends[1]);
     std::thread(forwardLines, ends[0], original).detach();
+}
+
+DecoderLineFilterProcess::DecoderLineFilterProcess()
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return;
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(ends[0]);
+        ::close(ends[1]);
+        return;
+    }
+    if (child == 0) {
+        // It reads until the program's end closes the pipe: a Ctrl-C or a broken standard
+        // error must not end it first, or the program would die on its next message.
+        std::signal(SIGINT, SIG_IGN);
+        std::signal(SIGPIPE, SIG_IGN);
+        ::close(ends[1]);
+        ::close(STDIN_FILENO);
+        ::close(STDOUT_FILENO); // a reader of the report sees its end when the program ends
+        forwardLines(ends[0], STDERR_FILENO);
+        ::_exit(0);
+    }
+    ::close(ends[0]);
+    original_ = ::dup(STDERR_FILENO);
+    if (original_ < 0 || ::dup2(ends[1], STDERR_FILENO) < 0) {
+        if (original_ >= 0)
+            ::close(original_);
+        original_ = -1;
+    }
+    ::close(ends[1]);
+    child_ = child; // with the pipe's end closed on failure, it ends at once
+}
+
+DecoderLineFilterProcess::~DecoderLineFilterProcess()
+{
+    if (child_ < 0)
+        return;
+    std::fflush(stderr);
+    if (original_ >= 0) {
+        ::dup2(original_, STDERR_FILENO); // the pipe's last writer closes: the filter ends
+        ::close(original_);
+    }
+    while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+    }
 }

@@ -8,3 +8,19 @@ void quietDecoderChatter();
 // toolkit's. The window's process lets standard error through a filter that drops those
 // lines and passes everything else on. Not for tests: a crash report must never wait in it.
 void filterDecoderLinesFromStandardError();
+
+// The same filter for the command line, as a process of its own for the life of this object:
+// a crash report written last still comes through when the program dies, and at the end
+// standard error is put back and the filter waited for, so that every line is out before
+// the program's status is. Make it first thing in main, before any thread starts.
+class DecoderLineFilterProcess {
+public:
+    DecoderLineFilterProcess();
+    ~DecoderLineFilterProcess();
+    DecoderLineFilterProcess(const DecoderLineFilterProcess&) = delete;
+    DecoderLineFilterProcess& operator=(const DecoderLineFilterProcess&) = delete;
+
+private:
+    int original_ = -1;
+    int child_ = -1;
+};

@@ -212,17 +212,57 @@ int attributes(const QString& path)
     return attrs;
 }
 
+FolderReader::~FolderReader()
+{
+    if (dir_)
+        ::closedir(static_cast<DIR*>(dir_));
+}
+
+bool FolderReader::open(const QString& folder)
+{
+    if (dir_) {
+        ::closedir(static_cast<DIR*>(dir_));
+        dir_ = nullptr;
+    }
+    const QByteArray bytes = nameToBytes(folder);
+    error_ = bytes.isEmpty() ? ENOENT : isDenied(bytes) ? EACCES : 0;
+    if (error_)
+        return false;
+    dir_ = ::opendir(bytes.constData());
+    if (!dir_)
+        error_ = errno;
+    return dir_ != nullptr;
+}
+
+bool FolderReader::next(QString& name, Kind* kind)
+{
+    if (!dir_)
+        return false;
+    DIR* dir = static_cast<DIR*>(dir_);
+    const dirent* entry = ::readdir(dir);
+    if (!entry)
+        return false;
+    name = nameFromBytes(QByteArray(entry->d_name));
+    if (kind) {
+        // Most file systems say what an entry is in the listing itself; the others are asked.
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                type = IFTODT(st.st_mode);
+        }
+        *kind = type == DT_REG ? File : type == DT_DIR ? Folder : type == DT_LNK ? Link : type == DT_UNKNOWN ? Unknown : Other;
+    }
+    return true;
+}
+
 bool listFolder(const QString& folder, const std::function<void(const QString& name)>& visit)
 {
-    const QByteArray bytes = nameToBytes(folder);
-    if (bytes.isEmpty() || isDenied(bytes))
+    FolderReader reader;
+    if (!reader.open(folder))
         return false;
-    DIR* dir = ::opendir(bytes.constData());
-    if (!dir)
-        return false;
-    while (const dirent* entry = ::readdir(dir))
-        visit(nameFromBytes(QByteArray(entry->d_name)));
-    ::closedir(dir);
+    for (QString name; reader.next(name);)
+        visit(name);
     return true;
 }
 

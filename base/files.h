@@ -31,6 +31,30 @@ int attributes(const QString& path);
 // opened; then `visit` is never called.
 bool listFolder(const QString& folder, const std::function<void(const QString& name)>& visit);
 
+// One folder's entries, handed out one at a time while the system reads them in blocks, so
+// a folder of millions of entries is never held whole. Closes itself.
+class FolderReader {
+public:
+    FolderReader() = default;
+    ~FolderReader();
+    FolderReader(const FolderReader&) = delete;
+    FolderReader& operator=(const FolderReader&) = delete;
+
+    // False when the folder cannot be opened; error() then says why (an errno value).
+    bool open(const QString& folder);
+    int error() const { return error_; }
+    // What an entry is by itself, a symbolic link not followed; Unknown when it cannot be told.
+    enum Kind { Unknown, File, Folder, Link, Other };
+    // The next entry's name ("." and ".." included when the system reports them), in the
+    // order the file system gives them; false at the end. `kind`, when given, says what the
+    // entry is, from the listing itself where the file system tells it.
+    bool next(QString& name, Kind* kind = nullptr);
+
+private:
+    void* dir_ = nullptr;
+    int error_ = 0;
+};
+
 // A path typed as a person reads it, or as a dialog of the toolkit hands it back. The toolkit
 // reads every name as UTF-8 and replaces what is not, and the program shows such names as
 // GB18030, so a folder whose name is GBK bytes comes back lossy and names nothing. Each part

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program, its tests and benchmarks need; with the argument
-# "fuzz", also what the fuzz targets need; with "package", what checks the Debian package.
+# Installs the Debian packages the program, its tests and benchmarks need (GNU parallel for
+# the test that shares a check among jobs, jpeginfo as a benchmark's reference); with the
+# argument "fuzz", also what the fuzz targets need; with "package", what checks the Debian
+# package.
 # Quick when everything is present: it only asks dpkg, and calls apt-get for what is missing.
 set -euo pipefail
 
@@ -11,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n desktop-file-utils dpkg-dev librsvg2-bin
   xvfb xauth fonts-noto-cjk
+  parallel jpeginfo
 )
 
 # `make fuzz` alone calls this with "fuzz": clang and its libFuzzer runtime, which the

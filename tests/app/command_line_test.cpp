@@ -1,18 +1,27 @@
 // The command line: its usage, its formats, names that are not UTF-8, and the same outcome
 // for every entry as the window's grid.
 #include <QBuffer>
+#include <QtEndian>
 #include <QCheckBox>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "app/command_line.h"
 #include "base/files.h"
 #include "verify/verification_grid.h"
+#include "picture_fixtures.h"
+#include "qt_print.h"
 #include "scratch_folder.h"
 #include "window_fixture.h"
 
@@ -64,12 +73,18 @@ TEST(CommandLine, UsageErrorsAndQuestionsAnswerAsAUserExpects)
 {
     const std::pair<std::vector<QByteArray>, int> cases[] = {
         {{"--help"}, 0},
+        {{"verify", "--help"}, 0},
         {{"--version"}, 0},
         {{"verify"}, 2},
         {{"verify", "/tmp", "--limit", "5x5"}, 2},
         {{"verify", "/tmp", "--threads", "0"}, 2},
         {{"verify", "/tmp", "--format", "xml"}, 2},
         {{"verify", "/tmp", "--frobnicate"}, 2},
+        {{"verify", "-x", "/tmp"}, 2},
+        {{"verify", "--files-from"}, 2},
+        {{"verify", "/tmp", "--files-from", "list"}, 2},
+        {{"verify", "/tmp", "--null"}, 2},
+        {{"verify", "--files-from", "/no/such/list"}, 2},
         {{"verify", "/no/such/folder"}, 2},
         {{"frobnicate"}, 2},
     };
@@ -81,6 +96,8 @@ TEST(CommandLine, UsageErrorsAndQuestionsAnswerAsAUserExpects)
             EXPECT_TRUE(run.err.startsWith("batchpic: ")) << run.err.constData();
     }
     EXPECT_TRUE(runWith({"--help"}).out.contains("batchpic verify FOLDER"));
+    EXPECT_TRUE(runWith({"verify", "--help"}).out.contains("batchpic verify FOLDER"));
+    EXPECT_TRUE(runWith({"verify", "/tmp", "--frobnicate"}).err.startsWith("batchpic: unknown option --frobnicate\n"));
     EXPECT_TRUE(runWith({"--version"}).out.startsWith("batchpic "));
 }
 
@@ -157,6 +174,222 @@ TEST_F(CommandLineTest, CsvAndJsonCarryTheSameWithNamesKeptOrEscaped)
     const QJsonObject summary = QJsonDocument::fromJson(lines[5]).object();
     EXPECT_EQ(summary.value("succeeded").toInt(), 3);
     EXPECT_EQ(summary.value("failed").toInt(), 2);
+}
+
+// A report that cannot be written is status 2 with the reason, never 0 with nothing: a
+// report of one line fails only at the final flush, a long one on the way.
+// A folder tree as an archive holds it: pictures sound, damaged and too large, text, a
+// hidden folder, a link back to the top that must not be followed.
+void writeTree(const QString& top)
+{
+    const QByteArray root = files::nameToBytes(top);
+    for (const char* folder : {"/sub", "/sub/deeper", "/.hidden", "/other"})
+        ASSERT_EQ(::mkdir((root + folder).constData(), 0755), 0);
+    const QByteArray cut = jpegOf(400, 300);
+    const std::pair<const char*, QByteArray> entries[] = {
+        {"/a.jpg", jpegOf(300, 200)},         {"/sub/b.jpg", jpegOf(700, 200)},   {"/sub/deeper/c.txt", "text"},
+        {"/sub/deeper/d.jpg", cut.left(cut.size() / 2)}, {"/.hidden/e.jpg", jpegOf(40, 40)}, {"/other/f.jpg", jpegOf(50, 60)},
+        {"/other/\xb3\xac.jpg", jpegOf(20, 20)},
+    };
+    for (const auto& [name, bytes] : entries)
+        ASSERT_TRUE(files::writeWhole(files::nameFromBytes(root + name), bytes));
+    ASSERT_EQ(::symlink(root.constData(), (root + "/sub/loop").constData()), 0);
+}
+
+// The text lines of a run, the summary left out, each split at its first tab.
+std::vector<std::pair<QByteArray, QByteArray>> entryLines(const QByteArray& out)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> lines;
+    for (const QByteArray& line : out.split('\n'))
+        if (line.contains('\t'))
+            lines.emplace_back(line.left(line.indexOf('\t')), line.mid(line.indexOf('\t') + 1));
+    return lines;
+}
+
+TEST(CommandLineTree, RecursiveWalksEverySubFolderDepthFirstAndGoesOnPastAnUnreadableOne)
+{
+    QTemporaryDir dir;
+    writeTree(dir.path());
+    const QByteArray top = files::nameToBytes(dir.path());
+    files::faults::deny(dir.path() + QStringLiteral("/other"));
+    const Outcome run = runWith({"verify", top, "--recursive"});
+    const Outcome again = runWith({"verify", top, "--recursive"});
+    files::faults::clear();
+    emptyFolder(dir.path());
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, again.out) << "the same tree walks in the same order";
+    const auto lines = entryLines(run.out);
+    std::map<QByteArray, QByteArray> reasons;
+    for (const auto& [path, rest] : lines)
+        reasons[path] = rest.mid(rest.lastIndexOf('\t') + 1);
+    const std::map<QByteArray, QByteArray> expected = {
+        {top + "/a.jpg", QStringLiteral("分辨率正常").toUtf8()},
+        {top + "/sub/b.jpg", QStringLiteral("分辨率过高").toUtf8()},
+        {top + "/sub/deeper/c.txt", QStringLiteral("非图片文件，或者图片不存在").toUtf8()},
+        {top + "/sub/deeper/d.jpg", QStringLiteral("图片已损坏").toUtf8()},
+        {top + "/.hidden/e.jpg", QStringLiteral("分辨率正常").toUtf8()},
+        {top + "/other", QStringLiteral("文件夹无法读取：").toUtf8() + std::strerror(EACCES)},
+    };
+    EXPECT_EQ(reasons, expected) << "sub/loop leads back to the top and is passed over like a folder";
+    EXPECT_EQ(lines.size(), expected.size());
+    EXPECT_TRUE(run.out.endsWith(QStringLiteral("成功：2 失败：4\n").toUtf8()));
+    // Depth first: the entries under one folder come together.
+    for (const QByteArray folder : {top + "/sub/", top + "/sub/deeper/"}) {
+        std::vector<size_t> at;
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].first.startsWith(folder))
+                at.push_back(i);
+        ASSERT_FALSE(at.empty());
+        EXPECT_EQ(at.back() - at.front() + 1, at.size()) << folder.constData();
+    }
+}
+
+// Exactly the listed paths in the listed order, whatever bytes they hold: a GBK name, a
+// relative one, one missing, one twice, and with --null a name with a line break in it;
+// from a file and from standard input.
+TEST(CommandLineTree, FilesFromChecksExactlyTheListedPathsInOrder)
+{
+    QTemporaryDir dir;
+    writeTree(dir.path());
+    const QByteArray top = files::nameToBytes(dir.path());
+    ASSERT_TRUE(files::writeWhole(files::nameFromBytes(top + "/line\nbreak.jpg"), jpegOf(10, 10)));
+    const std::vector<QByteArray> listed = {top + "/other/\xb3\xac.jpg", "sub/b.jpg", top + "/missing.jpg", top + "/a.jpg",
+                                            top + "/a.jpg"};
+    for (const bool null : {false, true}) {
+        for (const bool fromStandardInput : {false, true}) {
+            SCOPED_TRACE(std::string(null ? "--null" : "lines") + (fromStandardInput ? ", standard input" : ", a file"));
+            std::vector<QByteArray> paths = listed;
+            if (null)
+                paths.push_back(top + "/line\nbreak.jpg");
+            QByteArray list;
+            for (const QByteArray& path : paths)
+                list += path + (null ? '\0' : '\n');
+            ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/list"), list));
+            QStringList args = {QStringLiteral("verify"), QStringLiteral("--files-from"),
+                                fromStandardInput ? QStringLiteral("-") : dir.path() + QStringLiteral("/list"),
+                                QStringLiteral("--format"), QStringLiteral("json")};
+            if (null)
+                args << QStringLiteral("--null");
+            QProcess program;
+            program.setWorkingDirectory(dir.path());
+            program.start(QStringLiteral(BATCHPIC_EXE), args);
+            if (fromStandardInput)
+                program.write(list);
+            program.closeWriteChannel();
+            ASSERT_TRUE(program.waitForFinished(60000));
+            EXPECT_EQ(program.exitCode(), 1) << program.readAllStandardError().constData();
+            QList<QByteArray> lines = program.readAllStandardOutput().trimmed().split('\n');
+            ASSERT_EQ(lines.size(), qsizetype(paths.size() + 1));
+            for (size_t i = 0; i < paths.size(); ++i)
+                EXPECT_EQ(files::nameToBytes(QJsonDocument::fromJson(lines[qsizetype(i)]).object().value("path").toString()), paths[i]);
+            const QJsonObject summary = QJsonDocument::fromJson(lines.back()).object();
+            EXPECT_EQ(summary.value("failed").toInt(), 2) << "sub/b.jpg is too large, missing.jpg is no picture";
+        }
+    }
+    emptyFolder(dir.path());
+}
+
+// An archive shared among jobs with GNU parallel, as the help shows it, comes to the same
+// lines as one whole run, and the shards' summaries add up to its summary.
+TEST(CommandLineTree, ShardsRunThroughGnuParallelAddUpToOneWholeRun)
+{
+    ASSERT_EQ(::access("/usr/bin/parallel", X_OK), 0) << "GNU parallel comes with the build's packages";
+    QTemporaryDir dir;
+    const QString top = dir.path() + QStringLiteral("/archive");
+    ASSERT_TRUE(QDir().mkpath(top));
+    writeTree(top);
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(files::writeWhole(top + QStringLiteral("/sub/p%1.jpg").arg(i), jpegOf(100 + 20 * i, 100)));
+    ::unlink(files::nameToBytes(top + QStringLiteral("/sub/loop")).constData()); // find lists links as well
+
+    auto shell = [](const QString& command) {
+        QProcess program;
+        program.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+        program.waitForFinished(120000);
+        return program.readAllStandardOutput();
+    };
+    const QString exe = QStringLiteral(BATCHPIC_EXE);
+    const QByteArray whole = shell(exe + QStringLiteral(" verify '%1' --recursive --format json").arg(top));
+    const QByteArray shards = shell(QStringLiteral("find '%1' -type f -print0 | parallel --will-cite --pipe --recend '\\0' -N 7 -j 3 "
+                                                   "%2 verify --files-from - --null --format json")
+                                        .arg(top, exe));
+    auto split = [](const QByteArray& out, int& succeeded, int& failed, int& summaries) {
+        std::multiset<QByteArray> entries;
+        for (const QByteArray& line : out.split('\n')) {
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            if (object.contains("summary")) {
+                succeeded += object.value("succeeded").toInt();
+                failed += object.value("failed").toInt();
+                ++summaries;
+            } else if (!line.isEmpty()) {
+                entries.insert(line);
+            }
+        }
+        return entries;
+    };
+    int wholeSucceeded = 0, wholeFailed = 0, wholeSummaries = 0;
+    int shardSucceeded = 0, shardFailed = 0, shardSummaries = 0;
+    const std::multiset<QByteArray> fromWhole = split(whole, wholeSucceeded, wholeFailed, wholeSummaries);
+    const std::multiset<QByteArray> fromShards = split(shards, shardSucceeded, shardFailed, shardSummaries);
+    EXPECT_EQ(fromWhole.size(), 47u);
+    EXPECT_EQ(fromShards, fromWhole);
+    EXPECT_EQ(shardSummaries, 7) << "47 paths, 7 to a job";
+    EXPECT_EQ(shardSucceeded, wholeSucceeded);
+    EXPECT_EQ(shardFailed, wholeFailed);
+    emptyFolder(dir.path());
+}
+
+TEST(CommandLineProgram, AReportThatCannotBeWrittenIsStatusTwoWithTheReason)
+{
+    QTemporaryDir one;
+    ASSERT_TRUE(files::writeWhole(one.path() + QStringLiteral("/a.jpg"), jpegOf(100, 100)));
+    QTemporaryDir many;
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(files::writeWhole(many.path() + QStringLiteral("/notes%1.txt").arg(i), "text"));
+    const QStringList cases[] = {
+        {QStringLiteral("verify"), one.path()},
+        {QStringLiteral("verify"), many.path(), QStringLiteral("--format"), QStringLiteral("json")},
+        {QStringLiteral("--help")},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(QLatin1Char(' ')).toStdString());
+        QProcess program;
+        program.setStandardOutputFile(QStringLiteral("/dev/full"));
+        program.start(QStringLiteral(BATCHPIC_EXE), args);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 2);
+        EXPECT_EQ(program.readAllStandardError(), QByteArray("batchpic: cannot write the report: ") + std::strerror(ENOSPC) + '\n');
+    }
+}
+
+// Standard error holds the program's own lines only: over every damaged picture of the
+// fixtures, and PNGs whose chunks fail their CRC (libpng warns about an ancillary one and
+// prints its error about the picture data itself), the CSV run's summary is all it says.
+TEST(CommandLineProgram, StandardErrorCarriesNoDecoderChatter)
+{
+    QTemporaryDir dir;
+    for (const PictureFixture& f : pictureFixtures())
+        ASSERT_TRUE(files::writeWhole(dir.path() + QLatin1Char('/') + f.name, f.bytes));
+    const QByteArray png = encodeWithQt(photoLikeImage(64, 48, 3), "PNG");
+    const qsizetype afterHeader = 8 + 25; // signature and IHDR
+    const QByteArray text = QByteArray::fromHex("0000000274455874") + "a\0" + QByteArray::fromHex("00000000"); // CRC wrong
+    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/text-chunk-bad-crc.png"), png.left(afterHeader) + text + png.mid(afterHeader)));
+    QByteArray data = png;
+    const qsizetype idat = data.indexOf("IDAT");
+    const quint32 length = qFromBigEndian<quint32>(data.constData() + idat - 4);
+    data[idat + 4 + length] = char(data[idat + 4 + length] ^ 0x55);
+    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/data-bad-crc.png"), data));
+
+    QProcess program;
+    program.start(QStringLiteral(BATCHPIC_EXE), {QStringLiteral("verify"), dir.path(), QStringLiteral("--format"), QStringLiteral("csv")});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    EXPECT_EQ(program.exitCode(), 1) << "the damaged fixtures fail";
+    const QByteArray out = program.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("data-bad-crc.png\",\"64*48\",\"" + QStringLiteral("失败").toUtf8())) << out.constData();
+    const QByteArray err = program.readAllStandardError();
+    EXPECT_TRUE(err.startsWith(QStringLiteral("成功：").toUtf8()) && err.count('\n') == 1 && err.endsWith('\n')) << err.constData();
 }
 
 TEST(CommandLineProgram, RunsWithoutADisplayAndAllSoundIsStatusZero)

@@ -22,8 +22,13 @@ TEST(ManualPage, DescribesEveryOptionTheHelpPrints)
 
     QStringList options;
     const QRegularExpression option(QStringLiteral("(?<![\\w-])(--?[a-z][a-z-]*)"));
-    for (const QRegularExpressionMatch& m : option.globalMatch(help))
-        options << m.captured(1);
+    // The program's own options are on the usage lines and the lines that describe one; the
+    // examples further on quote other programs' options (find, parallel, split).
+    const QRegularExpression ownLine(QStringLiteral("^(Usage:|\\s+batchpic |OPTIONS:|\\s*--)"));
+    for (const QString& line : help.split(QLatin1Char('\n')))
+        if (ownLine.match(line).hasMatch())
+            for (const QRegularExpressionMatch& m : option.globalMatch(line))
+                options << m.captured(1);
     options.removeDuplicates();
     EXPECT_GE(options.size(), 6) << help.toStdString(); // --limit, --no-limit, --threads, --format, --help, --version
     for (const QString& o : options)

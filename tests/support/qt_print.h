@@ -1,5 +1,6 @@
 #pragma once
 // Lets GoogleTest print Qt values readably in failure messages.
+#include <QByteArray>
 #include <QColor>
 #include <QPoint>
 #include <QRect>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <ostream>
 
+inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '[' << l.join(QStringLiteral(", ")).toStdString() << ']'; }
 inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << "x" << s.height(); }
