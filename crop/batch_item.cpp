@@ -177,7 +177,8 @@ BatchItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelH
     // one is drawn and written a piece at a time. Either way the decode's share covers it.
     const qint64 whole = qint64(item.width) * item.height * 4;
     const bool inPieces = whole > decodeBudget::total() / 4;
-    const qint64 pieces = 2 * pieceBytes + qint64(item.width) * 8;
+    const qint64 rowsWritten = bmpRowStride(item.width, 24) * item.height;
+    const qint64 pieces = std::min(whole, pieceBytes) + std::min(rowsWritten, pieceBytes + bmpRowStride(item.width, 24));
     std::shared_ptr<BudgetShare> share;
     QImage picture = decodePictureKeepingShare(item.path, target, (inPieces ? 0 : whole) + pieces, share, cancelled);
     if (cancelled && cancelled())
