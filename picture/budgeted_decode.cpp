@@ -4,6 +4,7 @@
 #include "picture/decode_budget.h"
 #include "picture/jpeg_check.h"
 #include "picture/picture_device.h"
+#include "picture/tiff_decode.h"
 
 #include <QImageReader>
 
@@ -36,6 +37,12 @@ qint64 decodeNeed(QSize size, QImage::Format pixelFormat, PictureFormat format, 
 BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat format, QSize box, CancelHook cancelled,
                                   bool ahead)
 {
+    if (format == PictureFormat::Tiff) {
+        // libtiff reads more kinds than Qt's reader and says when the data is broken; what it
+        // does not read (floating-point samples) is left to Qt's reader.
+        if (std::optional<BudgetedDecode> tiff = decodeTiffWithinBudget(bytes, box, cancelled, ahead))
+            return std::move(*tiff);
+    }
     std::optional<BudgetShare> share; // outlives the reader, so its memory is gone first
     PictureDevice device(bytes, cancelled);
     QImageReader reader(&device);

@@ -76,6 +76,8 @@ PictureVerdict judge(PictureFormat format, const PictureBytes& bytes, const QByt
         return PictureVerdict::Picture;
     case BudgetedDecode::Outcome::Refused:
         return refusal(format, ownSize);
+    case BudgetedDecode::Outcome::Broken:
+        return PictureVerdict::Damaged;
     case BudgetedDecode::Outcome::TooLarge:
     case BudgetedDecode::Outcome::Cancelled:
         break;

@@ -6,6 +6,8 @@
 #include "base/decoder_limits.h"
 #include "base/gui_call.h"
 #include "picture/decode_budget.h"
+#include "picture/picture_format.h"
+#include "picture/tiff_decode.h"
 
 QImage decodePictureBytes(const QByteArray& bytes, qint64 byteLimit)
 {
@@ -27,6 +29,12 @@ QImage decodePictureBytes(const QByteArray& bytes, qint64 byteLimit)
             return {};
     } else if (QImageReader::allocationLimit() <= 0) {
         return {}; // no size to check and no limit of Qt's own behind it
+    }
+    // A TIFF goes to libtiff first, as everywhere: it reads kinds that Qt's reader declines.
+    if (sniffPictureFormat(bytes, nullptr) == PictureFormat::Tiff) {
+        if (std::optional<BudgetedDecode> tiff
+            = decodeTiffWithinBudget(PictureBytes{&bytes, nullptr}, QSize(), windowClosing, true))
+            return std::move(tiff->image);
     }
     // The stage's picture counts against the same memory budget as the workers' decodes, so a
     // batch running meanwhile and the picture on screen together stay within it. It goes first.

@@ -3,9 +3,12 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <tiffio.h>
 
 namespace {
 
@@ -189,6 +192,154 @@ QByteArray tiffOf(int width, int height, int bitsPerSample, int samples, int pho
         tiff.append(char(bitsPerSample)).append('\0');
     for (quint32 i = 0; i < dataBytes; ++i)
         tiff.append(char(i * 7));
+    return tiff;
+}
+
+// libtiff writing into a byte array.
+struct TiffSink {
+    QByteArray bytes;
+    qint64 at = 0;
+};
+
+tmsize_t tiffNoRead(thandle_t, void*, tmsize_t)
+{
+    return 0;
+}
+
+tmsize_t tiffWrite(thandle_t handle, void* data, tmsize_t size)
+{
+    auto* sink = static_cast<TiffSink*>(handle);
+    if (sink->at + size > sink->bytes.size())
+        sink->bytes.resize(sink->at + size);
+    std::memcpy(sink->bytes.data() + sink->at, data, size_t(size));
+    sink->at += size;
+    return size;
+}
+
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto* sink = static_cast<TiffSink*>(handle);
+    const qint64 base = whence == SEEK_CUR ? sink->at : whence == SEEK_END ? sink->bytes.size() : 0;
+    sink->at = base + qint64(offset);
+    return toff_t(sink->at);
+}
+
+int tiffClose(thandle_t)
+{
+    return 0;
+}
+
+toff_t tiffSize(thandle_t handle)
+{
+    return toff_t(static_cast<TiffSink*>(handle)->bytes.size());
+}
+
+// One sample of a ramp across the picture, `bits` wide; the channels run apart.
+quint32 rampSample(int x, int y, int channel, int width, int height, int bits)
+{
+    const double level = (double(x) / width + double(y) / height + channel * 0.3) / 2.6;
+    const quint64 top = bits >= 32 ? 0xFFFFFFFFull : (quint64(1) << bits) - 1;
+    return quint32(std::min<quint64>(top, quint64(level * double(top))));
+}
+
+// Stripes and squares in one bit: a fax coder has runs to code on every line.
+quint32 faxSample(int x, int y)
+{
+    return ((x / 3 + y / 5) % 2) ^ ((x * y / 7) % 2);
+}
+
+void putSample(uchar* row, qint64 index, int bits, quint32 value)
+{
+    if (bits % 8 == 0) {
+        for (int b = 0; b < bits / 8; ++b) // the writer's own byte order: little-endian here
+            row[index * (bits / 8) + b] = uchar(value >> (8 * b));
+        return;
+    }
+    for (int b = 0; b < bits; ++b) { // packed, most significant bit first
+        const qint64 bit = index * bits + b;
+        if (value >> (bits - 1 - b) & 1)
+            row[bit / 8] |= uchar(0x80 >> (bit % 8));
+    }
+}
+
+} // namespace
+
+QByteArray encodeTiff(int width, int height, const TiffLayout& layout)
+{
+    TiffSink sink;
+    TIFF* tiff = TIFFClientOpen("fixture", "w", &sink, tiffNoRead, tiffWrite, tiffSeek, tiffClose, tiffSize, nullptr,
+                                nullptr);
+    const int samples = layout.samples;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    if (layout.photometric == PHOTOMETRIC_RGB && samples == 4) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    if (layout.photometric == PHOTOMETRIC_SEPARATED)
+        TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
+    const int planes = layout.separate ? samples : 1;
+    const int perPixel = layout.separate ? 1 : samples;
+    const int bits = layout.bits;
+    const bool fax = layout.compression == COMPRESSION_CCITTFAX3 || layout.compression == COMPRESSION_CCITTFAX4;
+    auto sample = [&](int x, int y, int channel) {
+        return fax ? faxSample(x, y) : rampSample(x, y, channel, width, height, bits);
+    };
+    if (layout.tiled) {
+        const int side = 16;
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, side);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, side);
+        QByteArray tile(TIFFTileSize(tiff), '\0');
+        for (int plane = 0; plane < planes; ++plane) {
+            for (int ty = 0; ty < height; ty += side) {
+                for (int tx = 0; tx < width; tx += side) {
+                    tile.fill('\0');
+                    const qint64 rowBytes = (qint64(side) * perPixel * bits + 7) / 8;
+                    for (int y = 0; y < side; ++y) {
+                        auto* row = reinterpret_cast<uchar*>(tile.data()) + y * rowBytes;
+                        for (int x = 0; x < side; ++x)
+                            for (int c = 0; c < perPixel; ++c)
+                                putSample(row, qint64(x) * perPixel + c, bits,
+                                          tx + x < width && ty + y < height ? sample(tx + x, ty + y, plane + c) : 0);
+                    }
+                    TIFFWriteEncodedTile(tiff, TIFFComputeTile(tiff, uint32_t(tx), uint32_t(ty), 0, uint16_t(plane)),
+                                         tile.data(), tile.size());
+                }
+            }
+        }
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, fax ? height : 8);
+        QByteArray row(TIFFScanlineSize(tiff), '\0');
+        for (int plane = 0; plane < planes; ++plane) {
+            for (int y = 0; y < height; ++y) {
+                row.fill('\0');
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < perPixel; ++c)
+                        putSample(reinterpret_cast<uchar*>(row.data()), qint64(x) * perPixel + c, bits, sample(x, y, plane + c));
+                TIFFWriteScanline(tiff, row.data(), uint32_t(y), uint16_t(plane));
+            }
+        }
+    }
+    TIFFClose(tiff);
+    return sink.bytes;
+}
+
+namespace {
+
+// Noise over the middle of a fax-coded strip (fixed seed): code words that no table holds.
+QByteArray garbleFaxStrip(QByteArray tiff)
+{
+    // The writer puts the strip right after the 8-byte header.
+    quint32 state = 2468;
+    for (qsizetype i = 8 + 20; i < 8 + 36; ++i) {
+        state = state * 1103515245u + 12345u;
+        tiff[i] = char(state >> 24);
+    }
     return tiff;
 }
 
@@ -390,10 +541,28 @@ std::vector<PictureFixture> pictureFixtures()
         {"jpeg-zeros-before-end-marker.jpg", beforeEndMarker(jpeg, QByteArray(12, '\0')), V::Picture, size},
         {"jpeg-ff-fill-before-end-marker.jpg", beforeEndMarker(jpeg, QByteArray(12, '\xFF')), V::Picture, size},
 
+        // TIFF kinds that Qt's reader declines and libtiff reads.
+        {"tiff-12-bit.tiff", tiffOf(40, 30, 12, 1, 1, false), V::Picture, QSize(40, 30)},
+        {"tiff-16-bit-cmyk.tiff", tiffOf(40, 30, 16, 4, 5, false), V::Picture, QSize(40, 30)},
+        {"tiff-tiled-rgb.tiff", tiffOf(16, 16, 8, 3, 2, true), V::Picture, QSize(16, 16)},
+        {"tiff-12-bit-grey-lzw.tiff", encodeTiff(W, H, {12, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW}), V::Picture, size},
+        {"tiff-16-bit-grey-deflate.tiff", encodeTiff(W, H, {16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE}),
+            V::Picture, size},
+        {"tiff-32-bit-grey.tiff", encodeTiff(W, H, {32, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE}), V::Picture, size},
+        {"tiff-16-bit-rgb-lzw.tiff", encodeTiff(W, H, {16, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW}), V::Picture, size},
+        {"tiff-16-bit-rgba-deflate-tiled.tiff", encodeTiff(W, H, {16, 4, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, true}),
+            V::Picture, size},
+        {"tiff-16-bit-rgb-separate-planes.tiff", encodeTiff(W, H, {16, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE, false, true}),
+            V::Picture, size},
+        {"tiff-16-bit-cmyk-separate-planes.tiff",
+            encodeTiff(W, H, {16, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_LZW, false, true}), V::Picture, size},
+        {"tiff-1-bit-min-is-white-tiled.tiff", encodeTiff(W, H, {1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_NONE, true}),
+            V::Picture, size},
+        // libtiff reports bad code words in the fax-coded strip.
+        {"tiff-fax-bad-code-words.tiff", garbleFaxStrip(encodeTiff(W, H, {1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4})),
+            V::Damaged, size},
+
         // Kinds the decoder does not read, with nothing missing: no picture, not damaged.
-        {"tiff-12-bit.tiff", tiffOf(40, 30, 12, 1, 1, false), V::NoPicture, QSize(40, 30)},
-        {"tiff-16-bit-cmyk.tiff", tiffOf(40, 30, 16, 4, 5, false), V::NoPicture, QSize(40, 30)},
-        {"tiff-tiled-rgb.tiff", tiffOf(16, 16, 8, 3, 2, true), V::NoPicture, QSize(16, 16)},
         {"cursor-16-bit.cur", sixteenBitCursor(ico), V::NoPicture, size},
         {"tga-claimed-by-icon-reader.tga", tgaOf(photo), V::NoPicture, none},
         // A TIFF whose strip runs past the end of the file.
