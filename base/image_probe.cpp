@@ -32,9 +32,14 @@ QSize measureFromHere(QIODevice* device)
         return tiffHeaderSize(device);
     // Qt's icon reader measures a TGA that begins like an icon from bytes that are no icon's.
     std::vector<IconEntry> entries;
-    if ((head == QByteArrayView("\0\0\1\0", 4) || head == QByteArrayView("\0\0\2\0", 4))
-        && !readIconDirectory(device, entries))
-        return {0, 0};
+    if (head == QByteArrayView("\0\0\1\0", 4) || head == QByteArrayView("\0\0\2\0", 4)) {
+        if (!readIconDirectory(device, entries))
+            return {0, 0};
+        // An icon is as large as its first image says, whatever its directory claims.
+        const QSize size = readIconImage(device, entries.front()).size;
+        if (!size.isEmpty())
+            return size;
+    }
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
     QSize size = reader.size();

@@ -6,6 +6,7 @@
 #include "base/decoder_limits.h"
 #include "base/gui_call.h"
 #include "picture/decode_budget.h"
+#include "picture/icon_check.h"
 #include "picture/picture_format.h"
 #include "picture/tiff_decode.h"
 
@@ -14,6 +15,9 @@ QImage decodePictureBytes(const QByteArray& bytes, qint64 byteLimit)
     if (bytes.isEmpty())
         return {};
     QByteArray shared = bytes; // shares the data; QBuffer needs a non-const array
+    // Qt's icon reader goes by the directory; the icon is read as its first image says.
+    if (sniffPictureFormat(bytes, nullptr) == PictureFormat::Ico)
+        fitIconDirectoryToItsImage(shared);
     QBuffer buffer(&shared);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};

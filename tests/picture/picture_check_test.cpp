@@ -224,14 +224,17 @@ TEST_F(PictureCheck, displayDecodeGivesThePictureOrNothing)
     EXPECT_TRUE(decodePictureForDisplay(path("missing")).isNull());
 }
 
-TEST_F(PictureCheck, rowPictureBatchAndStageReadTheTiffKindsQtsReaderDeclines)
+// TIFFs that Qt's reader declines, and icons whose directory misleads it, are read by the
+// row picture, the batch and the stage as the verdict reads them.
+TEST_F(PictureCheck, rowPictureBatchAndStageReadTiffsAndIconsAsTheVerdictDoes)
 {
     const QSize box(20, 20);
-    int tiffs = 0;
+    int read = 0;
     for (const PictureFixture& f : pictureFixtures()) {
-        if (!f.name.startsWith("tiff-") || f.verdict == PictureVerdict::NoPicture)
+        const bool kind = f.name.startsWith("tiff-") || f.name.startsWith("icon-") || f.name.endsWith(".cur");
+        if (!kind || f.verdict == PictureVerdict::NoPicture)
             continue;
-        ++tiffs;
+        ++read;
         ASSERT_TRUE(files::writeWhole(path(f.name), f.bytes));
         const bool sound = f.verdict == PictureVerdict::Picture;
         const QSize shown = sound ? f.probed.boundedTo(box) : QSize(0, 0);
@@ -240,7 +243,7 @@ TEST_F(PictureCheck, rowPictureBatchAndStageReadTheTiffKindsQtsReaderDeclines)
         EXPECT_EQ(sizeOf(decodePictureScaled(path(f.name), box)), shown) << f.name.toStdString();
         EXPECT_EQ(sizeOf(decodePictureBytes(f.bytes)), sound ? f.probed : QSize(0, 0)) << f.name.toStdString();
     }
-    EXPECT_GT(tiffs, 8);
+    EXPECT_GT(read, 12);
 }
 
 TEST_F(PictureCheck, displayDecodesAPictureLargerThanTheBoxAtTheBoxsSize)

@@ -111,6 +111,13 @@ QByteArray cutBeforeLastScan(const QByteArray& jpeg)
     return jpeg.left(jpeg.lastIndexOf(QByteArray("\xFF\xDA")));
 }
 
+// A progressive JPEG that ends halfway through its last scan's data.
+QByteArray cutInsideLastScan(const QByteArray& jpeg)
+{
+    const qsizetype last = jpeg.lastIndexOf(QByteArray("\xFF\xDA"));
+    return jpeg.left(last + (jpeg.size() - last) / 2);
+}
+
 void putLittleEndian(QByteArray& bytes, qsizetype at, quint32 value, int width)
 {
     for (int i = 0; i < width; ++i)
@@ -351,6 +358,38 @@ QByteArray sixteenBitCursor(QByteArray ico)
     return ico;
 }
 
+// The same icon as a cursor: type 2, with a hot spot where an icon keeps planes and bit count.
+QByteArray cursorOf(QByteArray ico)
+{
+    putLittleEndian(ico, 2, 2, 2);
+    putLittleEndian(ico, 6 + 4, 5, 2);
+    putLittleEndian(ico, 6 + 6, 7, 2);
+    return ico;
+}
+
+// An icon whose one entry holds a PNG picture; its directory claims `bitCount` bits a pixel.
+QByteArray iconHoldingPng(const QByteArray& png, int width, int height, int bitCount)
+{
+    QByteArray ico(6 + 16, '\0');
+    putLittleEndian(ico, 2, 1, 2);
+    putLittleEndian(ico, 4, 1, 2);
+    ico[6] = char(width & 0xFF);
+    ico[7] = char(height & 0xFF);
+    putLittleEndian(ico, 6 + 4, 1, 2);
+    putLittleEndian(ico, 6 + 6, quint32(bitCount), 2);
+    putLittleEndian(ico, 6 + 8, quint32(png.size()), 4);
+    putLittleEndian(ico, 6 + 12, quint32(ico.size()), 4);
+    return ico + png;
+}
+
+// An icon whose directory gives its one entry another size than the bitmap's own header.
+QByteArray iconDirectoryClaiming(QByteArray ico, int width, int height)
+{
+    ico[6] = char(width);
+    ico[7] = char(height);
+    return ico;
+}
+
 // An uncompressed 24-bit TGA, which begins like a cursor: Qt's icon reader claims it.
 QByteArray tgaOf(const QImage& source)
 {
@@ -398,6 +437,15 @@ QByteArray garbleGifFrame(QByteArray gif, int frame)
     return gif;
 }
 
+// The first frame's height claimed one row short: its codes hold a row more than it has,
+// and end properly.
+QByteArray gifFrameHoldingAnExtraRow(QByteArray gif)
+{
+    const qsizetype descriptor = gifFrameData(gif, 0) - 1 - 10;
+    putLittleEndian(gif, descriptor + 7, littleEndian(gif, descriptor + 7, 2) - 1, 2);
+    return gif;
+}
+
 int appendGifBytes(GifFileType* gif, const GifByteType* data, int length)
 {
     static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
@@ -422,7 +470,7 @@ QImage photoLikeImage(int width, int height, unsigned seed)
     return image;
 }
 
-QByteArray encodeJpeg(const QImage& source, bool progressive, int quality)
+QByteArray encodeJpeg(const QImage& source, bool progressive, int quality, bool arithmetic)
 {
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct cinfo;
@@ -438,6 +486,7 @@ QByteArray encodeJpeg(const QImage& source, bool progressive, int quality)
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.arith_code = arithmetic;
     if (progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
@@ -495,6 +544,8 @@ std::vector<PictureFixture> pictureFixtures()
     const QSize none(0, 0);
     const QByteArray jpeg = encodeJpeg(photo, false);
     const QByteArray progressive = encodeJpeg(photo, true);
+    const QByteArray arithmetic = encodeJpeg(photo, false, 90, true);
+    const QByteArray arithmeticProgressive = encodeJpeg(photo, true, 90, true);
     const QByteArray png = encodeWithQt(photo, "png");
     const QByteArray gif = encodeGif(photo, 2);
     const QByteArray bmp = encodeWithQt(photo, "bmp");
@@ -505,6 +556,8 @@ std::vector<PictureFixture> pictureFixtures()
     std::vector<PictureFixture> table = {
         {"sound.jpg", jpeg, V::Picture, size},
         {"sound-progressive.jpg", progressive, V::Picture, size},
+        {"sound-arithmetic.jpg", arithmetic, V::Picture, size},
+        {"sound-arithmetic-progressive.jpg", arithmeticProgressive, V::Picture, size},
         {"sound.png", png, V::Picture, size},
         {"sound.gif", gif, V::Picture, size},
         {"sound.bmp", bmp, V::Picture, size},
@@ -512,6 +565,10 @@ std::vector<PictureFixture> pictureFixtures()
         {"sound.webp", webp, V::Picture, size},
         {"sound.ico", ico, V::Picture, size},
         {"png-with-jpeg-extension.jpg", png, V::Picture, size},
+        {"sound.cur", cursorOf(ico), V::Picture, size},
+        {"icon-holding-png-claiming-64-bits.ico", iconHoldingPng(png, W, H, 64), V::Picture, size},
+        {"icon-directory-claiming-32x32-for-a-64x48-bitmap.ico", iconDirectoryClaiming(ico, 32, 32), V::Picture, size},
+        {"icon-directory-claiming-100x90-for-a-64x48-bitmap.ico", iconDirectoryClaiming(ico, 100, 90), V::Picture, size},
         {"jpeg-extraneous-bytes-before-marker.jpg", padBeforeMarker(jpeg), V::Picture, size},
 
         {"empty.jpg", QByteArray(), V::NoPicture, none},
@@ -532,7 +589,14 @@ std::vector<PictureFixture> pictureFixtures()
         {"gif-lacking-trailer.gif", cut(gif, gif.size() - 1), V::Picture, size},
         // Ends at a scan boundary: no scan is cut, but the last one is missing.
         {"progressive-jpeg-cut-before-last-scan.jpg", cutBeforeLastScan(progressive), V::Damaged, size},
+        {"progressive-jpeg-cut-inside-last-scan.jpg", cutInsideLastScan(progressive), V::Damaged, size},
+        // Arithmetic decoding reads zeros past a cut without a word: no cut can be told harmless.
+        {"arithmetic-jpeg-cut-in-half.jpg", cut(arithmetic, arithmetic.size() / 2), V::Damaged, size},
+        {"arithmetic-jpeg-lacking-end-marker.jpg", cut(arithmetic, arithmetic.size() - 2), V::Damaged, size},
+        {"arithmetic-progressive-jpeg-cut-inside-last-scan.jpg", cutInsideLastScan(arithmeticProgressive), V::Damaged,
+            size},
         {"gif-garbled-second-frame.gif", garbleGifFrame(gif, 1), V::Damaged, size},
+        {"gif-frame-codes-more-pixels-than-it-holds.gif", gifFrameHoldingAnExtraRow(gif), V::Picture, size},
 
         // Bytes left over after the last scan: fill is harmless, data means the scan was
         // decoded out of step.

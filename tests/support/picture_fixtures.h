@@ -21,7 +21,7 @@ QImage photoLikeImage(int width, int height, unsigned seed);
 
 // Encodings made here, without Qt's writer where Qt has none (GIF) or where the test needs
 // control over the JPEG's structure.
-QByteArray encodeJpeg(const QImage& image, bool progressive, int quality = 90);
+QByteArray encodeJpeg(const QImage& image, bool progressive, int quality = 90, bool arithmetic = false);
 QByteArray encodeGif(const QImage& image, int frames);
 QByteArray encodeWithQt(const QImage& image, const char* format);
 
