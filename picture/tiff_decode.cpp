@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -53,7 +54,7 @@ Path pathFor(const Layout& l)
 {
     const bool grey = l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE;
     const bool rgbaWidth = l.bits == 1 || l.bits == 2 || l.bits == 4 || l.bits == 8 || l.bits == 16;
-    if (grey && l.samples - l.extra == 1 && l.integer() && !rgbaWidth && l.bits <= 32)
+    if (grey && l.samples - l.extra == 1 && l.integer() && !rgbaWidth && l.bits >= 1 && l.bits <= 32)
         return Path::Grey;
     if (l.photometric == PHOTOMETRIC_SEPARATED && l.inkSet == INKSET_CMYK && l.samples - l.extra == 4 && l.integer()
         && (l.bits == 16 || l.bits == 32))
@@ -68,9 +69,11 @@ int sample8(const uchar* row, qint64 index, const Layout& l)
     quint32 value = 0;
     const int bits = l.bits;
     if (bits == 16) {
-        value = reinterpret_cast<const quint16*>(row)[index];
+        quint16 v;
+        std::memcpy(&v, row + index * 2, 2);
+        value = v;
     } else if (bits == 32) {
-        value = reinterpret_cast<const quint32*>(row)[index];
+        std::memcpy(&value, row + index * 4, 4);
     } else {
         for (int b = 0; b < bits; ++b) {
             const qint64 bit = index * bits + b;
