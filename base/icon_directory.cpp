@@ -1,6 +1,8 @@
 #include "base/icon_directory.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 
 namespace {
 
@@ -14,18 +16,28 @@ quint16 le16(const uchar* p)
     return quint16(p[0] | p[1] << 8);
 }
 
+quint32 be32(const uchar* p)
+{
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
+}
+
 bool readAt(QIODevice* device, qint64 offset, uchar* data, qint64 count)
 {
     return device->seek(offset) && device->read(reinterpret_cast<char*>(data), count) == count;
 }
 
+bool isPng(const uchar* p)
+{
+    static const uchar png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return std::equal(png, png + 8, p);
+}
+
 // A bitmap information header (core, version 3 to 5) or a PNG signature.
 bool imageDataStart(const uchar* p)
 {
-    static const uchar png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     const quint32 headerSize = le32(p);
     return headerSize == 12 || headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108
-        || headerSize == 124 || std::equal(png, png + 8, p);
+        || headerSize == 124 || isPng(p);
 }
 
 constexpr qint64 directorySize = 6;
@@ -57,4 +69,28 @@ bool readIconDirectory(QIODevice* device, std::vector<IconEntry>& entries)
     if (!ok)
         entries.clear();
     return ok;
+}
+
+IconImage readIconImage(QIODevice* device, const IconEntry& entry)
+{
+    // A PNG's signature and header chunk, or a bitmap's information header.
+    uchar head[24];
+    const qint64 start = device->pos();
+    const bool read = readAt(device, entry.offset, head, sizeof head);
+    device->seek(start);
+    if (!read)
+        return {};
+    if (isPng(head)) {
+        const quint32 width = be32(head + 16), height = be32(head + 20);
+        if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX)
+            return {};
+        return {QSize(int(width), int(height)), 32, true};
+    }
+    if (le32(head) == 12) // the old core header: 16-bit width and height
+        return {QSize(le16(head + 4), le16(head + 6) / 2), le16(head + 10), false};
+    const qint64 width = qint32(le32(head + 4));
+    const qint64 height = std::abs(qint64(qint32(le32(head + 8)))) / 2;
+    if (width <= 0 || height <= 0)
+        return {};
+    return {QSize(int(width), int(height)), le16(head + 14), false};
 }

@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/icon_directory.h"
 #include "base/jpeg_header.h"
+#include "base/tiff_file.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -26,11 +27,19 @@ QSize measureFromHere(QIODevice* device)
     // Qt's own test for a JPEG; libjpeg reads the header without Qt's warnings on stderr.
     if (head.startsWith("\xFF\xD8"))
         return jpegHeaderSize(device);
+    // libtiff reads the directory as Qt's TIFF reader would, with its messages kept in.
+    if (head == QByteArrayView("II*\0", 4) || head == QByteArrayView("MM\0*", 4))
+        return tiffHeaderSize(device);
     // Qt's icon reader measures a TGA that begins like an icon from bytes that are no icon's.
     std::vector<IconEntry> entries;
-    if ((head == QByteArrayView("\0\0\1\0", 4) || head == QByteArrayView("\0\0\2\0", 4))
-        && !readIconDirectory(device, entries))
-        return {0, 0};
+    if (head == QByteArrayView("\0\0\1\0", 4) || head == QByteArrayView("\0\0\2\0", 4)) {
+        if (!readIconDirectory(device, entries))
+            return {0, 0};
+        // An icon is as large as its first image says, whatever its directory claims.
+        const QSize size = readIconImage(device, entries.front()).size;
+        if (!size.isEmpty())
+            return size;
+    }
     QImageReader reader(device);
     reader.setDecideFormatFromContent(true);
     QSize size = reader.size();

@@ -15,7 +15,7 @@
 #include "base/files.h"
 #include "bench_support.h"
 #include "crop/drawn_picture.h"
-#include "picture/picture_decode.h"
+#include "crop/picture_decode.h"
 #include "crop/stage.h"
 #include "photo_set.h"
 

@@ -3,7 +3,7 @@
 #include "base/files.h"
 #include "crop/bmp_bytes.h"
 #include "crop/default_stage_picture.h"
-#include "picture/picture_decode.h"
+#include "crop/picture_decode.h"
 #include "crop/stage_geometry.h"
 #include "crop/stage_loader.h"
 

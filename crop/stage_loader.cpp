@@ -2,7 +2,7 @@
 
 #include "base/files.h"
 #include "base/gui_call.h"
-#include "picture/picture_decode.h"
+#include "crop/picture_decode.h"
 
 #include <QThreadPool>
 

@@ -2,8 +2,10 @@
 
 #include "base/decoder_limits.h"
 #include "picture/decode_budget.h"
+#include "picture/icon_check.h"
 #include "picture/jpeg_check.h"
 #include "picture/picture_device.h"
+#include "picture/tiff_decode.h"
 
 #include <QImageReader>
 
@@ -45,13 +47,38 @@ QImage shrunkInColour(QImage image, QSize box)
     return image.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
+// Icons are a few kilobytes; a larger one is left to Qt's reader as it stands.
+constexpr qint64 iconCap = qint64(16) << 20;
+
+// The icon's bytes as Qt's reader should see them: in `copy`, with the directory fitted to
+// the first image (icon_check.h), or as they are.
+PictureBytes fittedIcon(const PictureBytes& bytes, QByteArray& copy)
+{
+    if (bytes.size() > iconCap)
+        return bytes;
+    copy.resize(bytes.size());
+    if (bytes.readAt(0, copy.data(), copy.size()) != copy.size() || !fitIconDirectoryToItsImage(copy)) {
+        copy = QByteArray();
+        return bytes;
+    }
+    return PictureBytes{&copy, nullptr};
+}
+
 } // namespace
 
 BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat format, QSize box, CancelHook cancelled,
                                   bool ahead, qint64 extraBytes, bool keepShare)
 {
+    if (format == PictureFormat::Tiff) {
+        // libtiff reads more kinds than Qt's reader and says when the data is broken; what it
+        // does not read (floating-point samples) is left to Qt's reader.
+        if (std::optional<BudgetedDecode> tiff = decodeTiffWithinBudget(bytes, box, cancelled, ahead, extraBytes, keepShare))
+            return std::move(*tiff);
+    }
     std::shared_ptr<BudgetShare> share; // outlives the reader, so its memory is gone first
-    PictureDevice device(bytes, cancelled);
+    QByteArray icon;
+    const PictureBytes source = format == PictureFormat::Ico ? fittedIcon(bytes, icon) : bytes;
+    PictureDevice device(source, cancelled);
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
     QSize size = reader.size();
@@ -63,8 +90,9 @@ BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat forma
     const QSize shown = shrink ? box : QSize();
     if (size.isValid() && !withinAllocationLimit(pictureBytes(size.width(), size.height(), 4)))
         return {BudgetedDecode::Outcome::TooLarge, {}};
-    const qint64 need = format == PictureFormat::Jpeg ? jpegDisplayNeed(bytes, shown)
-                                                      : decodeNeed(size, reader.imageFormat(), format, shown);
+    const qint64 need = format == PictureFormat::Jpeg
+        ? jpegDisplayNeed(bytes, shown)
+        : saturatingSum(decodeNeed(size, reader.imageFormat(), format, shown), icon.size());
     if (need < 0)
         return {BudgetedDecode::Outcome::Refused, {}};
     share = std::make_shared<BudgetShare>(saturatingSum(need, std::max<qint64>(extraBytes, 0)), cancelled, ahead);

@@ -1,6 +1,7 @@
 #pragma once
-// Qt's decode of one file within the decode budget: for the formats without a full check of
-// their own, and for showing a picture on screen. The share is estimated from the header.
+// Qt's decode of one file within the decode budget (libtiff's first for a TIFF): for the
+// formats without a full check of their own, and for showing a picture on screen. The share is
+// estimated from the header.
 #include "picture/cancel_hook.h"
 #include "picture/picture_bytes.h"
 #include "picture/picture_format.h"
@@ -15,7 +16,8 @@ class BudgetShare;
 struct BudgetedDecode {
     enum class Outcome {
         Decoded,
-        Refused,   // Qt's decoder could not read it
+        Refused,   // no decoder could read it
+        Broken,    // the decoder read it and reported its data broken
         TooLarge,  // over the decoder's limit, or more than the whole budget
         Cancelled,
     };

@@ -72,17 +72,18 @@ private:
 };
 
 enum class FrameData {
-    Whole,            // exactly the frame's pixels, closed by the empty block
-    WholeAtFileEnd,   // exactly its pixels, and then the file ends
-    Wrong,            // pixels missing or too many, codes that no table holds, or cut short
+    Whole,            // every pixel of the frame, closed by the empty block
+    WholeAtFileEnd,   // every pixel, and then the file ends
+    Wrong,            // pixels missing, codes that no table holds, or cut short
 };
 
 constexpr int maxCodeBits = 12;
 constexpr int tableSize = 1 << maxCodeBits;
 
 // Follows the LZW codes as giflib's decoder reads them (the same code widths, the same
-// table), counting the pixels each code stands for instead of writing them.
-FrameData walkFrame(ByteReader& in, qint64 wanted)
+// table), counting the pixels each code stands for instead of writing them. `wanted` is the
+// frame's pixel count, `rowPixels` its width.
+FrameData walkFrame(ByteReader& in, qint64 wanted, qint64 rowPixels)
 {
     const int minCodeSize = in.next();
     if (minCodeSize < 0 || minCodeSize > 8)
@@ -127,10 +128,21 @@ FrameData walkFrame(ByteReader& in, qint64 wanted)
             continue;
         }
         if (code == endOfData) {
-            if (pixels != wanted)
+            if (pixels < wanted)
                 return FrameData::Wrong;
             // Bytes after the end code are never decoded.
-            return data.skipRest() ? FrameData::Whole : FrameData::WholeAtFileEnd;
+            if (pixels == wanted)
+                return data.skipRest() ? FrameData::Whole : FrameData::WholeAtFileEnd;
+            // Some writers code more pixels than the frame holds, a row or more; decoders drop
+            // the rest and no pixel is missing. A changed byte in the codes makes one string a
+            // few pixels longer or shorter, and codes read out of step meet an end code only by
+            // chance, with data left after it: both stay damage.
+            if (pixels - wanted < rowPixels)
+                return FrameData::Wrong;
+            const int after = data.next();
+            return after == SubBlocks::end ? FrameData::Whole
+                 : after == SubBlocks::cut ? FrameData::WholeAtFileEnd
+                                           : FrameData::Wrong;
         }
         qint64 length;
         if (code < clear || code < nextFree)
@@ -144,9 +156,6 @@ FrameData walkFrame(ByteReader& in, qint64 wanted)
             ++nextFree;
         }
         pixels += length;
-        // More pixels than the frame holds: the codes were read out of step.
-        if (pixels > wanted)
-            return FrameData::Wrong;
         last = code;
     }
 }
@@ -192,7 +201,7 @@ PictureVerdict checkGif(const PictureBytes& bytes, CancelHook cancelled)
                 return PictureVerdict::Damaged;
             if ((frame[8] & 0x80) && !in.skip(3 << ((frame[8] & 7) + 1)))
                 return PictureVerdict::Damaged;
-            switch (walkFrame(in, width * height)) {
+            switch (walkFrame(in, width * height, width)) {
             case FrameData::Whole:
                 ++frames;
                 break;

@@ -9,7 +9,8 @@
 
 bool looksLikeGif(const QByteArray& head);
 
-// Picture when every frame holds exactly its pixels, Damaged when one is cut short or its
-// codes are wrong, NoPicture when there is no frame (or `cancelled` said so). A file that
-// ends after its last complete frame, lacking only the trailer, is sound: nothing is missing.
+// Picture when every frame holds all its pixels, Damaged when one is cut short or its codes
+// are wrong, NoPicture when there is no frame (or `cancelled` said so). A frame whose codes
+// hold a row or more beyond its pixels and then end properly is sound, and so is a file that
+// ends after its last complete frame, lacking only the trailer: nothing is missing.
 PictureVerdict checkGif(const PictureBytes& bytes, CancelHook cancelled);

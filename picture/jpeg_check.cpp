@@ -26,7 +26,8 @@
 // |------------------------|---------|-----------------------------------------------------------|
 // | JWRN_JPEG_EOF          | sound   | when every scan arrived whole: only the end marker is     |
 // |                        |         | missing, and every pixel decodes as in the whole file     |
-// |                        | damaged | otherwise: the file ends before the picture is complete   |
+// |                        | damaged | otherwise: the file ends before the picture is complete;  |
+// |                        |         | and always when arithmetic-coded (a cut there is silent)  |
 // | JWRN_HIT_MARKER        | damaged | a scan's data ends early: cut or overwritten data         |
 // | JWRN_HUFF_BAD_CODE     | damaged | corrupt Huffman-coded data                                 |
 // | JWRN_ARITH_BAD_CODE    | damaged | corrupt arithmetic-coded data                              |
@@ -341,8 +342,11 @@ bool decodeAll(Check& c)
     }
     while (cinfo.output_scanline < cinfo.output_height)
         jpeg_read_scanlines(&cinfo, rows, 1);
-    // The image pool, coefficient precision included, is gone after finishing.
-    c.complete = !multiScan(cinfo) || everyScanArrived(c);
+    // The image pool, coefficient precision included, is gone after finishing. Arithmetic
+    // decoding reads zeros past the end of its data without a word, so there a cut anywhere
+    // looks like a file that lacks only its end marker: nothing shows that every block came
+    // from the file's bytes.
+    c.complete = !cinfo.arith_code && (!multiScan(cinfo) || everyScanArrived(c));
     jpeg_finish_decompress(&cinfo); // reads on to the end marker
     return true;
 }

@@ -15,11 +15,12 @@
 
 // The verdict has three answers. No picture: nothing a decoder can show (not a picture at
 // all, a header that cannot be read, one that claims more than the decoder may allocate or
-// than the whole decode budget, or a kind of picture Qt's readers do not support). Damaged:
-// there is evidence that pixels are missing or wrong: data cut short or corrupt. JPEG, GIF,
-// BMP, TIFF and icons get checks of their own, because Qt's readers fill a cut picture with
-// grey and accept it, or refuse a cut file just as they refuse what they do not support; for
-// every other format Qt's full decode is the judge.
+// than the whole decode budget, or a kind of picture neither Qt's readers nor libtiff
+// support). Damaged: there is evidence that pixels are missing or wrong: data cut short or
+// corrupt. JPEG, GIF, BMP, TIFF and icons get checks of their own, because Qt's readers fill a
+// cut picture with grey and accept it, or refuse a cut file just as they refuse what they do
+// not support; a TIFF is decoded by libtiff, which says when its data is broken; for every
+// other format Qt's full decode is the judge.
 
 namespace {
 
@@ -76,6 +77,8 @@ PictureVerdict judge(PictureFormat format, const PictureBytes& bytes, const QByt
         return PictureVerdict::Picture;
     case BudgetedDecode::Outcome::Refused:
         return refusal(format, ownSize);
+    case BudgetedDecode::Outcome::Broken:
+        return PictureVerdict::Damaged;
     case BudgetedDecode::Outcome::TooLarge:
     case BudgetedDecode::Outcome::Cancelled:
         break;

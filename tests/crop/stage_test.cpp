@@ -11,7 +11,7 @@
 #include "base/files.h"
 #include "base/little_endian.h"
 #include "crop/default_stage_picture.h"
-#include "picture/picture_decode.h"
+#include "crop/picture_decode.h"
 #include "crop/stage_geometry.h"
 #include "picture_fixtures.h"
 #include "stage_fixture.h"

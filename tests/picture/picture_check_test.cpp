@@ -3,6 +3,7 @@
 // decoded for the screen.
 #include "base/files.h"
 #include "base/image_probe.h"
+#include "crop/picture_decode.h"
 #include "picture_fixtures.h"
 #include "qt_print.h"
 
@@ -181,7 +182,7 @@ TEST_F(PictureCheck, longChecksEndOnceTheWindowIsClosing)
     }
 }
 
-TEST_F(PictureCheck, checksOfJpegAndGifFilesSayNothingOnStderr)
+TEST_F(PictureCheck, checksOfJpegGifAndTiffFilesSayNothingOnStderr)
 {
     // Qt's messages end up in `messages`; whatever a library writes to stderr itself, in `said`.
     static QStringList messages;
@@ -194,7 +195,7 @@ TEST_F(PictureCheck, checksOfJpegAndGifFilesSayNothingOnStderr)
     ::dup2(::fileno(capture), 2);
     int examined = 0;
     for (const PictureFixture& f : pictureFixtures()) {
-        if (!f.name.endsWith(".jpg") && !f.name.endsWith(".gif"))
+        if (!f.name.endsWith(".jpg") && !f.name.endsWith(".gif") && !f.name.endsWith(".tiff"))
             continue;
         EXPECT_TRUE(files::writeWhole(path(f.name), f.bytes)); // no early return: stderr is borrowed
         examinePictureFile(path(f.name), buffer);
@@ -221,6 +222,29 @@ TEST_F(PictureCheck, displayDecodeGivesThePictureOrNothing)
     EXPECT_EQ(decodePictureForDisplay(path("a.png")).size(), QSize(21, 13));
     EXPECT_TRUE(decodePictureForDisplay(path("a.txt")).isNull());
     EXPECT_TRUE(decodePictureForDisplay(path("missing")).isNull());
+}
+
+// TIFFs that Qt's reader declines, and icons whose directory misleads it, are read by the
+// row picture, the batch and the stage as the verdict reads them.
+TEST_F(PictureCheck, rowPictureBatchAndStageReadTiffsAndIconsAsTheVerdictDoes)
+{
+    const QSize box(20, 20);
+    int read = 0;
+    for (const PictureFixture& f : pictureFixtures()) {
+        const bool kind = f.name.startsWith("tiff-") || f.name.startsWith("icon-") || f.name.endsWith(".cur");
+        if (!kind || f.verdict == PictureVerdict::NoPicture)
+            continue;
+        ++read;
+        ASSERT_TRUE(files::writeWhole(path(f.name), f.bytes));
+        const bool sound = f.verdict == PictureVerdict::Picture;
+        const QSize shown = sound ? f.probed.boundedTo(box) : QSize(0, 0);
+        auto sizeOf = [](const QImage& image) { return image.isNull() ? QSize(0, 0) : image.size(); };
+        EXPECT_EQ(sizeOf(decodePictureForDisplay(path(f.name), box)), shown) << f.name.toStdString();
+        EXPECT_EQ(sizeOf(decodePictureScaled(path(f.name), box)), shown) << f.name.toStdString();
+        const StagePicture staged = decodeWholePicture(PictureBytes{&f.bytes, nullptr}, nullptr);
+        EXPECT_EQ(staged.isNull() ? QSize(0, 0) : staged.size, sound ? f.probed : QSize(0, 0)) << f.name.toStdString();
+    }
+    EXPECT_GT(read, 12);
 }
 
 TEST_F(PictureCheck, displayDecodesAPictureLargerThanTheBoxAtTheBoxsSize)

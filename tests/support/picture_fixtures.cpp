@@ -3,9 +3,12 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <tiffio.h>
 
 namespace {
 
@@ -108,6 +111,13 @@ QByteArray cutBeforeLastScan(const QByteArray& jpeg)
     return jpeg.left(jpeg.lastIndexOf(QByteArray("\xFF\xDA")));
 }
 
+// A progressive JPEG that ends halfway through its last scan's data.
+QByteArray cutInsideLastScan(const QByteArray& jpeg)
+{
+    const qsizetype last = jpeg.lastIndexOf(QByteArray("\xFF\xDA"));
+    return jpeg.left(last + (jpeg.size() - last) / 2);
+}
+
 void putLittleEndian(QByteArray& bytes, qsizetype at, quint32 value, int width)
 {
     for (int i = 0; i < width; ++i)
@@ -192,11 +202,191 @@ QByteArray tiffOf(int width, int height, int bitsPerSample, int samples, int pho
     return tiff;
 }
 
+// libtiff writing into a byte array.
+struct TiffSink {
+    QByteArray bytes;
+    qint64 at = 0;
+};
+
+tmsize_t tiffNoRead(thandle_t, void*, tmsize_t)
+{
+    return 0;
+}
+
+tmsize_t tiffWrite(thandle_t handle, void* data, tmsize_t size)
+{
+    auto* sink = static_cast<TiffSink*>(handle);
+    if (sink->at + size > sink->bytes.size())
+        sink->bytes.resize(sink->at + size);
+    std::memcpy(sink->bytes.data() + sink->at, data, size_t(size));
+    sink->at += size;
+    return size;
+}
+
+toff_t tiffSeek(thandle_t handle, toff_t offset, int whence)
+{
+    auto* sink = static_cast<TiffSink*>(handle);
+    const qint64 base = whence == SEEK_CUR ? sink->at : whence == SEEK_END ? sink->bytes.size() : 0;
+    sink->at = base + qint64(offset);
+    return toff_t(sink->at);
+}
+
+int tiffClose(thandle_t)
+{
+    return 0;
+}
+
+toff_t tiffSize(thandle_t handle)
+{
+    return toff_t(static_cast<TiffSink*>(handle)->bytes.size());
+}
+
+// One sample of a ramp across the picture, `bits` wide; the channels run apart.
+quint32 rampSample(int x, int y, int channel, int width, int height, int bits)
+{
+    const double level = (double(x) / width + double(y) / height + channel * 0.3) / 2.6;
+    const quint64 top = bits >= 32 ? 0xFFFFFFFFull : (quint64(1) << bits) - 1;
+    return quint32(std::min<quint64>(top, quint64(level * double(top))));
+}
+
+// Stripes and squares in one bit: a fax coder has runs to code on every line.
+quint32 faxSample(int x, int y)
+{
+    return ((x / 3 + y / 5) % 2) ^ ((x * y / 7) % 2);
+}
+
+void putSample(uchar* row, qint64 index, int bits, quint32 value)
+{
+    if (bits % 8 == 0) {
+        for (int b = 0; b < bits / 8; ++b) // the writer's own byte order: little-endian here
+            row[index * (bits / 8) + b] = uchar(value >> (8 * b));
+        return;
+    }
+    for (int b = 0; b < bits; ++b) { // packed, most significant bit first
+        const qint64 bit = index * bits + b;
+        if (value >> (bits - 1 - b) & 1)
+            row[bit / 8] |= uchar(0x80 >> (bit % 8));
+    }
+}
+
+} // namespace
+
+QByteArray encodeTiff(int width, int height, const TiffLayout& layout)
+{
+    TiffSink sink;
+    TIFF* tiff = TIFFClientOpen("fixture", "w", &sink, tiffNoRead, tiffWrite, tiffSeek, tiffClose, tiffSize, nullptr,
+                                nullptr);
+    const int samples = layout.samples;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, layout.bits);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.photometric);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, layout.separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    if (layout.photometric == PHOTOMETRIC_RGB && samples == 4) {
+        const uint16_t extra = EXTRASAMPLE_UNASSALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, &extra);
+    }
+    if (layout.photometric == PHOTOMETRIC_SEPARATED)
+        TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
+    const int planes = layout.separate ? samples : 1;
+    const int perPixel = layout.separate ? 1 : samples;
+    const int bits = layout.bits;
+    const bool fax = layout.compression == COMPRESSION_CCITTFAX3 || layout.compression == COMPRESSION_CCITTFAX4;
+    auto sample = [&](int x, int y, int channel) {
+        return fax ? faxSample(x, y) : rampSample(x, y, channel, width, height, bits);
+    };
+    if (layout.tiled) {
+        const int side = 16;
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, side);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, side);
+        QByteArray tile(TIFFTileSize(tiff), '\0');
+        for (int plane = 0; plane < planes; ++plane) {
+            for (int ty = 0; ty < height; ty += side) {
+                for (int tx = 0; tx < width; tx += side) {
+                    tile.fill('\0');
+                    const qint64 rowBytes = (qint64(side) * perPixel * bits + 7) / 8;
+                    for (int y = 0; y < side; ++y) {
+                        auto* row = reinterpret_cast<uchar*>(tile.data()) + y * rowBytes;
+                        for (int x = 0; x < side; ++x)
+                            for (int c = 0; c < perPixel; ++c)
+                                putSample(row, qint64(x) * perPixel + c, bits,
+                                          tx + x < width && ty + y < height ? sample(tx + x, ty + y, plane + c) : 0);
+                    }
+                    TIFFWriteEncodedTile(tiff, TIFFComputeTile(tiff, uint32_t(tx), uint32_t(ty), 0, uint16_t(plane)),
+                                         tile.data(), tile.size());
+                }
+            }
+        }
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, fax ? height : 8);
+        QByteArray row(TIFFScanlineSize(tiff), '\0');
+        for (int plane = 0; plane < planes; ++plane) {
+            for (int y = 0; y < height; ++y) {
+                row.fill('\0');
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < perPixel; ++c)
+                        putSample(reinterpret_cast<uchar*>(row.data()), qint64(x) * perPixel + c, bits, sample(x, y, plane + c));
+                TIFFWriteScanline(tiff, row.data(), uint32_t(y), uint16_t(plane));
+            }
+        }
+    }
+    TIFFClose(tiff);
+    return sink.bytes;
+}
+
+namespace {
+
+// Noise over the middle of a fax-coded strip (fixed seed): code words that no table holds.
+QByteArray garbleFaxStrip(QByteArray tiff)
+{
+    // The writer puts the strip right after the 8-byte header.
+    quint32 state = 2468;
+    for (qsizetype i = 8 + 20; i < 8 + 36; ++i) {
+        state = state * 1103515245u + 12345u;
+        tiff[i] = char(state >> 24);
+    }
+    return tiff;
+}
+
 // A cursor whose bitmap has 16 bits a pixel, which Qt's icon reader does not read.
 QByteArray sixteenBitCursor(QByteArray ico)
 {
     putLittleEndian(ico, 2, 2, 2);
     putLittleEndian(ico, qsizetype(littleEndian(ico, 18, 4)) + 14, 16, 2);
+    return ico;
+}
+
+// The same icon as a cursor: type 2, with a hot spot where an icon keeps planes and bit count.
+QByteArray cursorOf(QByteArray ico)
+{
+    putLittleEndian(ico, 2, 2, 2);
+    putLittleEndian(ico, 6 + 4, 5, 2);
+    putLittleEndian(ico, 6 + 6, 7, 2);
+    return ico;
+}
+
+// An icon whose one entry holds a PNG picture; its directory claims `bitCount` bits a pixel.
+QByteArray iconHoldingPng(const QByteArray& png, int width, int height, int bitCount)
+{
+    QByteArray ico(6 + 16, '\0');
+    putLittleEndian(ico, 2, 1, 2);
+    putLittleEndian(ico, 4, 1, 2);
+    ico[6] = char(width & 0xFF);
+    ico[7] = char(height & 0xFF);
+    putLittleEndian(ico, 6 + 4, 1, 2);
+    putLittleEndian(ico, 6 + 6, quint32(bitCount), 2);
+    putLittleEndian(ico, 6 + 8, quint32(png.size()), 4);
+    putLittleEndian(ico, 6 + 12, quint32(ico.size()), 4);
+    return ico + png;
+}
+
+// An icon whose directory gives its one entry another size than the bitmap's own header.
+QByteArray iconDirectoryClaiming(QByteArray ico, int width, int height)
+{
+    ico[6] = char(width);
+    ico[7] = char(height);
     return ico;
 }
 
@@ -247,6 +437,15 @@ QByteArray garbleGifFrame(QByteArray gif, int frame)
     return gif;
 }
 
+// The first frame's height claimed one row short: its codes hold a row more than it has,
+// and end properly.
+QByteArray gifFrameHoldingAnExtraRow(QByteArray gif)
+{
+    const qsizetype descriptor = gifFrameData(gif, 0) - 1 - 10;
+    putLittleEndian(gif, descriptor + 7, littleEndian(gif, descriptor + 7, 2) - 1, 2);
+    return gif;
+}
+
 int appendGifBytes(GifFileType* gif, const GifByteType* data, int length)
 {
     static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), length);
@@ -271,7 +470,7 @@ QImage photoLikeImage(int width, int height, unsigned seed)
     return image;
 }
 
-QByteArray encodeJpeg(const QImage& source, bool progressive, int quality)
+QByteArray encodeJpeg(const QImage& source, bool progressive, int quality, bool arithmetic)
 {
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
     jpeg_compress_struct cinfo;
@@ -287,6 +486,7 @@ QByteArray encodeJpeg(const QImage& source, bool progressive, int quality)
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    cinfo.arith_code = arithmetic;
     if (progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
@@ -344,6 +544,8 @@ std::vector<PictureFixture> pictureFixtures()
     const QSize none(0, 0);
     const QByteArray jpeg = encodeJpeg(photo, false);
     const QByteArray progressive = encodeJpeg(photo, true);
+    const QByteArray arithmetic = encodeJpeg(photo, false, 90, true);
+    const QByteArray arithmeticProgressive = encodeJpeg(photo, true, 90, true);
     const QByteArray png = encodeWithQt(photo, "png");
     const QByteArray gif = encodeGif(photo, 2);
     const QByteArray bmp = encodeWithQt(photo, "bmp");
@@ -354,6 +556,8 @@ std::vector<PictureFixture> pictureFixtures()
     std::vector<PictureFixture> table = {
         {"sound.jpg", jpeg, V::Picture, size},
         {"sound-progressive.jpg", progressive, V::Picture, size},
+        {"sound-arithmetic.jpg", arithmetic, V::Picture, size},
+        {"sound-arithmetic-progressive.jpg", arithmeticProgressive, V::Picture, size},
         {"sound.png", png, V::Picture, size},
         {"sound.gif", gif, V::Picture, size},
         {"sound.bmp", bmp, V::Picture, size},
@@ -361,6 +565,10 @@ std::vector<PictureFixture> pictureFixtures()
         {"sound.webp", webp, V::Picture, size},
         {"sound.ico", ico, V::Picture, size},
         {"png-with-jpeg-extension.jpg", png, V::Picture, size},
+        {"sound.cur", cursorOf(ico), V::Picture, size},
+        {"icon-holding-png-claiming-64-bits.ico", iconHoldingPng(png, W, H, 64), V::Picture, size},
+        {"icon-directory-claiming-32x32-for-a-64x48-bitmap.ico", iconDirectoryClaiming(ico, 32, 32), V::Picture, size},
+        {"icon-directory-claiming-100x90-for-a-64x48-bitmap.ico", iconDirectoryClaiming(ico, 100, 90), V::Picture, size},
         {"jpeg-extraneous-bytes-before-marker.jpg", padBeforeMarker(jpeg), V::Picture, size},
 
         {"empty.jpg", QByteArray(), V::NoPicture, none},
@@ -381,7 +589,14 @@ std::vector<PictureFixture> pictureFixtures()
         {"gif-lacking-trailer.gif", cut(gif, gif.size() - 1), V::Picture, size},
         // Ends at a scan boundary: no scan is cut, but the last one is missing.
         {"progressive-jpeg-cut-before-last-scan.jpg", cutBeforeLastScan(progressive), V::Damaged, size},
+        {"progressive-jpeg-cut-inside-last-scan.jpg", cutInsideLastScan(progressive), V::Damaged, size},
+        // Arithmetic decoding reads zeros past a cut without a word: no cut can be told harmless.
+        {"arithmetic-jpeg-cut-in-half.jpg", cut(arithmetic, arithmetic.size() / 2), V::Damaged, size},
+        {"arithmetic-jpeg-lacking-end-marker.jpg", cut(arithmetic, arithmetic.size() - 2), V::Damaged, size},
+        {"arithmetic-progressive-jpeg-cut-inside-last-scan.jpg", cutInsideLastScan(arithmeticProgressive), V::Damaged,
+            size},
         {"gif-garbled-second-frame.gif", garbleGifFrame(gif, 1), V::Damaged, size},
+        {"gif-frame-codes-more-pixels-than-it-holds.gif", gifFrameHoldingAnExtraRow(gif), V::Picture, size},
 
         // Bytes left over after the last scan: fill is harmless, data means the scan was
         // decoded out of step.
@@ -390,10 +605,28 @@ std::vector<PictureFixture> pictureFixtures()
         {"jpeg-zeros-before-end-marker.jpg", beforeEndMarker(jpeg, QByteArray(12, '\0')), V::Picture, size},
         {"jpeg-ff-fill-before-end-marker.jpg", beforeEndMarker(jpeg, QByteArray(12, '\xFF')), V::Picture, size},
 
+        // TIFF kinds that Qt's reader declines and libtiff reads.
+        {"tiff-12-bit.tiff", tiffOf(40, 30, 12, 1, 1, false), V::Picture, QSize(40, 30)},
+        {"tiff-16-bit-cmyk.tiff", tiffOf(40, 30, 16, 4, 5, false), V::Picture, QSize(40, 30)},
+        {"tiff-tiled-rgb.tiff", tiffOf(16, 16, 8, 3, 2, true), V::Picture, QSize(16, 16)},
+        {"tiff-12-bit-grey-lzw.tiff", encodeTiff(W, H, {12, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_LZW}), V::Picture, size},
+        {"tiff-16-bit-grey-deflate.tiff", encodeTiff(W, H, {16, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_ADOBE_DEFLATE}),
+            V::Picture, size},
+        {"tiff-32-bit-grey.tiff", encodeTiff(W, H, {32, 1, PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE}), V::Picture, size},
+        {"tiff-16-bit-rgb-lzw.tiff", encodeTiff(W, H, {16, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW}), V::Picture, size},
+        {"tiff-16-bit-rgba-deflate-tiled.tiff", encodeTiff(W, H, {16, 4, PHOTOMETRIC_RGB, COMPRESSION_ADOBE_DEFLATE, true}),
+            V::Picture, size},
+        {"tiff-16-bit-rgb-separate-planes.tiff", encodeTiff(W, H, {16, 3, PHOTOMETRIC_RGB, COMPRESSION_NONE, false, true}),
+            V::Picture, size},
+        {"tiff-16-bit-cmyk-separate-planes.tiff",
+            encodeTiff(W, H, {16, 4, PHOTOMETRIC_SEPARATED, COMPRESSION_LZW, false, true}), V::Picture, size},
+        {"tiff-1-bit-min-is-white-tiled.tiff", encodeTiff(W, H, {1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_NONE, true}),
+            V::Picture, size},
+        // libtiff reports bad code words in the fax-coded strip.
+        {"tiff-fax-bad-code-words.tiff", garbleFaxStrip(encodeTiff(W, H, {1, 1, PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4})),
+            V::Damaged, size},
+
         // Kinds the decoder does not read, with nothing missing: no picture, not damaged.
-        {"tiff-12-bit.tiff", tiffOf(40, 30, 12, 1, 1, false), V::NoPicture, QSize(40, 30)},
-        {"tiff-16-bit-cmyk.tiff", tiffOf(40, 30, 16, 4, 5, false), V::NoPicture, QSize(40, 30)},
-        {"tiff-tiled-rgb.tiff", tiffOf(16, 16, 8, 3, 2, true), V::NoPicture, QSize(16, 16)},
         {"cursor-16-bit.cur", sixteenBitCursor(ico), V::NoPicture, size},
         {"tga-claimed-by-icon-reader.tga", tgaOf(photo), V::NoPicture, none},
         // A TIFF whose strip runs past the end of the file.

@@ -21,9 +21,22 @@ QImage photoLikeImage(int width, int height, unsigned seed);
 
 // Encodings made here, without Qt's writer where Qt has none (GIF) or where the test needs
 // control over the JPEG's structure.
-QByteArray encodeJpeg(const QImage& image, bool progressive, int quality = 90);
+QByteArray encodeJpeg(const QImage& image, bool progressive, int quality = 90, bool arithmetic = false);
 QByteArray encodeGif(const QImage& image, int frames);
 QByteArray encodeWithQt(const QImage& image, const char* format);
+
+// A TIFF written by libtiff: samples `bits` wide (a ramp, or stripes for the fax codings) in
+// strips of 8 rows or 16 × 16 tiles, interleaved or one plane a channel. Photometric and
+// compression take libtiff's codes; four RGB samples carry alpha.
+struct TiffLayout {
+    int bits;
+    int samples;
+    int photometric;
+    int compression;
+    bool tiled = false;
+    bool separate = false;
+};
+QByteArray encodeTiff(int width, int height, const TiffLayout& layout);
 
 // The whole table; the verdicts and sizes are the expected ones.
 std::vector<PictureFixture> pictureFixtures();

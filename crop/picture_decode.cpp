@@ -1,4 +1,4 @@
-#include "picture/picture_decode.h"
+#include "crop/picture_decode.h"
 
 #include "base/decoder_limits.h"
 #include "picture/budgeted_decode.h"
