@@ -126,8 +126,9 @@ int main(int argc, char** argv)
 
     // A smaller set may be named on the command line, for profiling.
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1000;
-    constexpr double goal = 1.3;
-    constexpr double gapGoalMs = 100;
+    constexpr double goal = 1.0;
+    constexpr double gapGoalMs = 30;
+    constexpr double busyGoal = 0.9; // the cores' share kept busy by the window's run
     QTemporaryDir photos;
     QTemporaryDir bareOut;
     QTemporaryDir windowOut;
@@ -167,11 +168,12 @@ int main(int argc, char** argv)
             && files::readWhole(outputOf(windowOut.path(), path), b, 1 << 20) && a == b;
     }
     const double ratio = best.seconds / bare;
-    const bool within = ratio <= goal && best.largestGapMs <= gapGoalMs && best.done == count && bareWritten == count
-        && same == count;
-    std::printf("  best: window %.2f s, bare %.2f s, ratio %.2f (goal <= %.1f); largest GUI gap %.1f ms (goal <= %.0f); "
-                "%d/%d marked, %d/%d outputs byte-identical\n",
-                best.seconds, bare, ratio, goal, best.largestGapMs, gapGoalMs, best.done, count, same, count);
+    const bool within = ratio <= goal && best.largestGapMs <= gapGoalMs && best.cpuShare >= busyGoal
+        && best.done == count && bareWritten == count && same == count;
+    std::printf("  best: window %.2f s, bare %.2f s, ratio %.2f (goal <= %.1f); cores %.0f %% busy (goal >= %.0f %%); "
+                "largest GUI gap %.1f ms (goal <= %.0f); %d/%d marked, %d/%d outputs byte-identical\n",
+                best.seconds, bare, ratio, goal, best.cpuShare * 100, busyGoal * 100, best.largestGapMs, gapGoalMs,
+                best.done, count, same, count);
     std::printf("  %s\n", within ? "within the goals" : "OUTSIDE the goals");
     return 0;
 }
