@@ -32,7 +32,7 @@
 #include "picture_fixtures.h"
 #include "scratch_folder.h"
 #include "stage_fixture.h"
-#include "window_fixture.h"
+#include "crop_window_fixture.h"
 
 namespace {
 QByteArray jpegOf(int width, int height, QColor colour = Qt::blue)
@@ -65,31 +65,14 @@ QStringList suffixes(QListWidget* log)
 }
 } // namespace
 
-class CropPageTest : public WindowFixture {
+class CropPageTest : public CropWindowFixture {
 public:
     QTemporaryDir dir;
-    QTemporaryDir home;
-    QByteArray savedHome;
-    QByteArray savedData;
 
-    void SetUp() override
-    {
-        savedHome = qgetenv("HOME");
-        savedData = qgetenv("XDG_DATA_HOME");
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-        WindowFixture::SetUp();
-        window->show();
-        window->tabs()->setCurrentIndex(1);
-    }
     void TearDown() override
     {
-        files::faults::clear();
-        WindowFixture::TearDown();
+        CropWindowFixture::TearDown();
         emptyFolder(dir.path());
-        emptyFolder(home.path());
-        qputenv("HOME", savedHome);
-        qputenv("XDG_DATA_HOME", savedData);
     }
 
     CropPage& page() { return *window->cropPage(); }

@@ -13,14 +13,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/tab_control.h"
 #include "base/files.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_list_view.h"
 #include "crop/crop_page.h"
 #include "scratch_folder.h"
 #include "small_file_system.h"
-#include "window_fixture.h"
+#include "crop_window_fixture.h"
 
 namespace {
 
@@ -65,31 +64,16 @@ const Spelling spellings[] = {
      }},
 };
 
-class OutputGuardTest : public WindowFixture {
+class OutputGuardTest : public CropWindowFixture {
 protected:
     QTemporaryDir listed;
     QTemporaryDir scratch;
-    QTemporaryDir home;
-    QByteArray savedHome;
-    QByteArray savedData;
 
-    void SetUp() override
-    {
-        savedHome = qgetenv("HOME");
-        savedData = qgetenv("XDG_DATA_HOME");
-        qputenv("HOME", home.path().toUtf8());
-        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
-        WindowFixture::SetUp();
-        window->show();
-        window->tabs()->setCurrentIndex(1);
-    }
     void TearDown() override
     {
-        WindowFixture::TearDown();
-        for (const QTemporaryDir* d : {&listed, &scratch, &home})
-            emptyFolder(d->path());
-        qputenv("HOME", savedHome);
-        qputenv("XDG_DATA_HOME", savedData);
+        CropWindowFixture::TearDown();
+        emptyFolder(listed.path());
+        emptyFolder(scratch.path());
     }
 
     CropPage& page() { return *window->cropPage(); }
