@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "app/globals.h"
+#include "base/program_folder.h"
 #include "base/decoder_chatter.h"
 #include "base/files.h"
 #include "base/image_probe.h"
@@ -105,13 +106,7 @@ bool hasGraphicalSession(const QProcessEnvironment& environment)
 
 QString startFolder(const QString& runDir, const QString& homeDir)
 {
-    // Where packages put programs: nothing the user keeps pictures in.
-    for (const char* prefix : {"/usr", "/bin", "/sbin", "/opt", "/snap"}) {
-        const QLatin1String p(prefix);
-        if (runDir == p || runDir.startsWith(p + QLatin1Char('/')))
-            return homeDir;
-    }
-    return files::writableByUser(runDir) ? runDir : homeDir;
+    return programFolderIsUsers(runDir) ? runDir : homeDir;
 }
 
 int runApplication(int argc, char** argv)

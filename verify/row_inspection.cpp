@@ -1,10 +1,13 @@
 #include "verify/row_inspection.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStandardPaths>
 
+#include "base/program_folder.h"
 #include "base/canvas.h"
 #include "base/files.h"
 #include "base/resolution_text.h"
@@ -39,6 +42,12 @@ QString scratchFilePath()
     QString dir = QCoreApplication::applicationDirPath();
     while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
         dir.chop(1);
+    // Installed among the system's programs, the scratch file goes to the user's cache
+    // instead: never into /usr/bin.
+    if (!programFolderIsUsers(dir)) {
+        dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+        QDir().mkpath(dir);
+    }
     return dir + QStringLiteral("/tmp.jpg");
 }
 
