@@ -9,7 +9,7 @@ struct RowOutcome {
     QString resolution;
     QString result;
     QString reason;
-    bool failed;
+    bool failed = false;
 };
 
 // The first matching case wins: no picture, damaged, over the limit (when on), within it,
