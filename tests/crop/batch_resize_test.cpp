@@ -187,8 +187,8 @@ protected:
     {
         static const QRegularExpression stamped(QStringLiteral("^\\d+-\\d\\d-\\d\\d \\d\\d:\\d\\d( .*)$"));
         QStringList lines;
-        for (int i = 0; i < page().log->count(); ++i) {
-            const QString line = page().log->item(i)->text();
+        for (int i = 0; i < control<QListWidget>("列表框_日志")->count(); ++i) {
+            const QString line = control<QListWidget>("列表框_日志")->item(i)->text();
             const QRegularExpressionMatch m = stamped.match(line);
             lines << (m.hasMatch() ? m.captured(1) : QStringLiteral("?") + line);
         }
@@ -205,7 +205,7 @@ protected:
     // Calls `fn` with the position and the new mark each time an item's mark changes.
     void onMark(std::function<void(int, const QString&)> fn)
     {
-        QObject::connect(page().listModel, &QAbstractItemModel::dataChanged, window.get(),
+        QObject::connect(&page().listModel(), &QAbstractItemModel::dataChanged, window.get(),
                          [this, fn](const QModelIndex& from, const QModelIndex&) {
                              if (from.column() == cropcol::Mark)
                                  fn(from.row(), mark(from.row()));
@@ -282,7 +282,7 @@ TEST_F(BatchResizeTest, WithoutAFolderNothingRunsButTheLogIsCleared)
     page().appendLog(QStringLiteral("earlier line"));
     click("按钮_批量修改分辨率");
     EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("请选择需要保存的路径")});
-    EXPECT_EQ(page().log->count(), 0);
+    EXPECT_EQ(control<QListWidget>("列表框_日志")->count(), 0);
     EXPECT_EQ(marks(), QStringList{QString()});
     EXPECT_EQ(window->windowTitle(), idleTitle);
 }
@@ -630,7 +630,7 @@ TEST_F(ClosingDuringABatchTest, TheHandlerReturnsAndThePoolStops)
     EXPECT_EQ(startButtonsEnabled(), QList<bool>(4, true));
     // Nothing reaches the list once the window is closing.
     int writes = 0;
-    QObject::connect(page().listModel, &QAbstractItemModel::dataChanged, [&writes] { ++writes; });
+    QObject::connect(&page().listModel(), &QAbstractItemModel::dataChanged, [&writes] { ++writes; });
     QCoreApplication::processEvents();
     EXPECT_EQ(writes, 0);
 }
@@ -668,7 +668,7 @@ TEST_F(BatchResizeTest, TheTitleCountsEitherRun)
         addPicture(QStringLiteral("p%1.png").arg(i), quadrants(40, 30, i));
     // Seen from the log while the batch is under way.
     QStringList seenDuring;
-    QObject::connect(page().log->model(), &QAbstractItemModel::rowsInserted, window.get(),
+    QObject::connect(control<QListWidget>("列表框_日志")->model(), &QAbstractItemModel::rowsInserted, window.get(),
                      [this, &seenDuring] { seenDuring << window->windowTitle(); });
     resize();
     ASSERT_FALSE(seenDuring.isEmpty());
