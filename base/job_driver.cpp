@@ -65,11 +65,6 @@ JobRun::JobRun(QObject& page, WorkerPool& pool) : pool(pool)
     ++runGeneration;
 }
 
-JobRun::~JobRun()
-{
-    runProgress = nullptr;
-}
-
 bool JobRun::underWay()
 {
     return RunGuard::active();

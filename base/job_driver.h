@@ -50,7 +50,6 @@ struct JobSteps {
 class JobRun {
 public:
     JobRun(QObject& page, WorkerPool& pool);
-    ~JobRun();
     JobRun(const JobRun&) = delete;
     JobRun& operator=(const JobRun&) = delete;
 

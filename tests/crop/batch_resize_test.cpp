@@ -134,6 +134,7 @@ protected:
     const int parcelsBefore = parcel::openCount();
 
     CropPage& page() { return *window->cropPage(); }
+    QListWidget* logList() { return control<QListWidget>("列表框_日志"); }
     QLineEdit* box(const char* name) { return window->control<QLineEdit>(QString::fromUtf8(name)); }
     void click(const char* name) { window->control<QPushButton>(QString::fromUtf8(name))->click(); }
 
@@ -187,8 +188,8 @@ protected:
     {
         static const QRegularExpression stamped(QStringLiteral("^\\d+-\\d\\d-\\d\\d \\d\\d:\\d\\d( .*)$"));
         QStringList lines;
-        for (int i = 0; i < control<QListWidget>("列表框_日志")->count(); ++i) {
-            const QString line = control<QListWidget>("列表框_日志")->item(i)->text();
+        for (int i = 0; i < logList()->count(); ++i) {
+            const QString line = logList()->item(i)->text();
             const QRegularExpressionMatch m = stamped.match(line);
             lines << (m.hasMatch() ? m.captured(1) : QStringLiteral("?") + line);
         }
@@ -282,7 +283,7 @@ TEST_F(BatchResizeTest, WithoutAFolderNothingRunsButTheLogIsCleared)
     page().appendLog(QStringLiteral("earlier line"));
     click("按钮_批量修改分辨率");
     EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("请选择需要保存的路径")});
-    EXPECT_EQ(control<QListWidget>("列表框_日志")->count(), 0);
+    EXPECT_EQ(logList()->count(), 0);
     EXPECT_EQ(marks(), QStringList{QString()});
     EXPECT_EQ(window->windowTitle(), idleTitle);
 }
@@ -668,7 +669,7 @@ TEST_F(BatchResizeTest, TheTitleCountsEitherRun)
         addPicture(QStringLiteral("p%1.png").arg(i), quadrants(40, 30, i));
     // Seen from the log while the batch is under way.
     QStringList seenDuring;
-    QObject::connect(control<QListWidget>("列表框_日志")->model(), &QAbstractItemModel::rowsInserted, window.get(),
+    QObject::connect(logList()->model(), &QAbstractItemModel::rowsInserted, window.get(),
                      [this, &seenDuring] { seenDuring << window->windowTitle(); });
     resize();
     ASSERT_FALSE(seenDuring.isEmpty());

@@ -94,6 +94,8 @@ public:
     }
 
     CropPage& page() { return *window->cropPage(); }
+    QListWidget* log() { return control<QListWidget>("列表框_日志"); }
+    QTreeView* listView() { return control<QTreeView>("超级列表框1"); }
     Stage& stage() { return *control<Stage>("动画框1"); }
     QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
     void write(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(files::writeWhole(path(name), bytes)); }
@@ -113,13 +115,13 @@ public:
     }
     void clickItem(int position)
     {
-        QTreeView* view = control<QTreeView>("超级列表框1");
+        QTreeView* view = listView();
         const QRect row = view->visualRect(page().listModel().index(position, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
     }
     void rightClickItem(int position)
     {
-        QTreeView* view = control<QTreeView>("超级列表框1");
+        QTreeView* view = listView();
         const QRect row = view->visualRect(page().listModel().index(position, 1));
         QTest::mousePress(view->viewport(), Qt::RightButton, {}, row.center());
     }
@@ -151,7 +153,7 @@ TEST_F(CropPageTest, NumbersKeepTheirGapsAndTheMenuFollowsTheSelection)
         write(QString::fromUtf8(name), jpegOf(8, 8));
     loadFolder();
     // No selection: only "删除全部" is offered.
-    QTest::mousePress(control<QTreeView>("超级列表框1")->viewport(), Qt::RightButton, {}, QPoint(5, 200));
+    QTest::mousePress(listView()->viewport(), Qt::RightButton, {}, QPoint(5, 200));
     EXPECT_EQ(script->log.enabledItemsShown.value(0), QStringList{QStringLiteral("删除全部")});
 
     const int second = page().listModel().find(QStringLiteral("2"), cropcol::Number);
@@ -179,7 +181,7 @@ TEST_F(CropPageTest, NumbersKeepTheirGapsAndTheMenuFollowsTheSelection)
     EXPECT_EQ(column(cropcol::Number), (QStringList{"1", "3", "3"}));
 
     script->menuChoices.push_back(QStringLiteral("删除全部"));
-    QTest::mousePress(control<QTreeView>("超级列表框1")->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mousePress(listView()->viewport(), Qt::RightButton, {}, QPoint(5, 5));
     EXPECT_EQ(page().listModel().count(), 0);
 }
 
@@ -201,13 +203,13 @@ TEST_F(CropPageTest, ARightClickSelectsTheItemUnderTheCursorWithoutShowingIt)
     // Nothing is selected after a deletion, so a second "删除选中" has nothing to act on.
     EXPECT_EQ(page().selection(), -1);
     script->menuChoices.push_back(QStringLiteral("删除选中"));
-    QTest::mousePress(control<QTreeView>("超级列表框1")->viewport(), Qt::RightButton, {}, QPoint(5, 200));
+    QTest::mousePress(listView()->viewport(), Qt::RightButton, {}, QPoint(5, 200));
     EXPECT_EQ(page().listModel().count(), 2);
 
     // Rows keep one height whatever their marks.
-    const int plain = control<QTreeView>("超级列表框1")->visualRect(page().listModel().index(0, 0)).height();
+    const int plain = listView()->visualRect(page().listModel().index(0, 0)).height();
     page().list().setText(1, cropcol::Mark, QStringLiteral("修改成功"));
-    EXPECT_EQ(control<QTreeView>("超级列表框1")->visualRect(page().listModel().index(1, 0)).height(), plain);
+    EXPECT_EQ(listView()->visualRect(page().listModel().index(1, 0)).height(), plain);
 }
 
 TEST_F(CropPageTest, ClickingAnItemShowsItOnTheStageWithItsNameAndPath)
@@ -223,8 +225,8 @@ TEST_F(CropPageTest, ClickingAnItemShowsItOnTheStageWithItsNameAndPath)
 
     // The keyboard and the empty part of the list leave the stage alone.
     dragOn(stage(), {100, 100}, {132, 84});
-    QTest::keyClick(control<QTreeView>("超级列表框1"), Qt::Key_Down);
-    QTest::mouseClick(control<QTreeView>("超级列表框1")->viewport(), Qt::LeftButton, {}, QPoint(5, 250));
+    QTest::keyClick(listView(), Qt::Key_Down);
+    QTest::mouseClick(listView()->viewport(), Qt::LeftButton, {}, QPoint(5, 250));
     EXPECT_TRUE(stage().pictureWhole());
     EXPECT_EQ(stage().pictureCorner(), QPoint(7, 9));
 }
@@ -299,7 +301,7 @@ TEST_F(CropAndSaveTest, SavesTheStageUnderTheFirstPieceAndKeepsTheSource)
     EXPECT_EQ(bmp.size(), 54 + 4 * 316 * 372);
     EXPECT_EQ(bmp.left(2), QByteArray("BM"));
     EXPECT_TRUE(files::pathExists(source()));
-    EXPECT_EQ(suffixes(control<QListWidget>("列表框_日志")), QStringList{QStringLiteral(" 修改图片成功")});
+    EXPECT_EQ(suffixes(log()), QStringList{QStringLiteral(" 修改图片成功")});
     EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("保存成功")});
 }
 
@@ -317,7 +319,7 @@ TEST_F(CropAndSaveTest, RemovingTheSourceMovesItToTheTrash)
     QByteArray info;
     ASSERT_TRUE(files::readWhole(home.path() + QStringLiteral("/data/Trash/info/photo.2020.jpg.trashinfo"), info, 4096));
     EXPECT_TRUE(info.contains("Path=" + files::nameToBytes(source()).toPercentEncoding("/"))) << info.constData();
-    EXPECT_EQ(suffixes(control<QListWidget>("列表框_日志")), (QStringList{QStringLiteral(" 修改图片成功"), QStringLiteral(" 文件已删除")}));
+    EXPECT_EQ(suffixes(log()), (QStringList{QStringLiteral(" 修改图片成功"), QStringLiteral(" 文件已删除")}));
     EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("文件已删除")});
 }
 
@@ -353,9 +355,9 @@ TEST_F(CropAndSaveTest, EachGuardSaysWhyAndLosesNothing)
         EXPECT_TRUE(script->log.messages[0].startsWith(c.message)) << script->log.messages[0].toStdString();
         EXPECT_EQ(files::pathExists(output()), c.outputWritten);
         EXPECT_EQ(files::pathExists(source()), c.sourceStays);
-        EXPECT_FALSE(suffixes(control<QListWidget>("列表框_日志")).contains(QStringLiteral(" 文件已删除")));
+        EXPECT_FALSE(suffixes(log()).contains(QStringLiteral(" 文件已删除")));
         if (!c.outputWritten)
-            EXPECT_FALSE(suffixes(control<QListWidget>("列表框_日志")).contains(QStringLiteral(" 修改图片成功")));
+            EXPECT_FALSE(suffixes(log()).contains(QStringLiteral(" 修改图片成功")));
         if (!files::pathExists(source()))
             ASSERT_TRUE(files::writeWhole(source(), jpegOf(1000, 800, Qt::red)));
     }
@@ -380,7 +382,7 @@ TEST_F(CropAndSaveTest, AnOutputNeverReplacesAPicture)
         ASSERT_EQ(script->log.messages.size(), 1);
         EXPECT_TRUE(script->log.messages[0].startsWith(QStringLiteral("不能覆盖原图片："))) << script->log.messages[0].toStdString();
         EXPECT_TRUE(files::pathExists(path(QString::fromUtf8(shown))));
-        EXPECT_EQ(suffixes(control<QListWidget>("列表框_日志")), QStringList{QStringLiteral(" 修改图片失败")});
+        EXPECT_EQ(suffixes(log()), QStringList{QStringLiteral(" 修改图片失败")});
     }
     QByteArray after;
     ASSERT_TRUE(files::readWhole(path(QStringLiteral("same.jpg")), after, 1 << 20));
@@ -551,7 +553,7 @@ TEST_F(CropAndSaveTest, ASecondCropClickWhileTheFirstLetsMessagesThroughStartsNo
         files::faults::clear();
         EXPECT_TRUE(clickedInside);
         EXPECT_EQ(script->log.messages, r.messages);
-        EXPECT_EQ(suffixes(control<QListWidget>("列表框_日志")), r.log);
+        EXPECT_EQ(suffixes(log()), r.log);
     }
 }
 
@@ -569,11 +571,11 @@ TEST_F(CropPageTest, TheLogTakesLinesFromAnyThreadAndShowsTheLast)
     while (!done.load() && std::chrono::steady_clock::now() < deadline)
         sleepServingGuiCalls(10);
     worker.join();
-    ASSERT_EQ(control<QListWidget>("列表框_日志")->count(), 41);
-    EXPECT_EQ(control<QListWidget>("列表框_日志")->item(40)->text(), QStringLiteral("from a worker"));
+    ASSERT_EQ(log()->count(), 41);
+    EXPECT_EQ(log()->item(40)->text(), QStringLiteral("from a worker"));
     QApplication::processEvents();
-    const QRect last = control<QListWidget>("列表框_日志")->visualItemRect(control<QListWidget>("列表框_日志")->item(40));
-    EXPECT_TRUE(control<QListWidget>("列表框_日志")->viewport()->rect().intersects(last)) << "scrolled to the bottom";
+    const QRect last = log()->visualItemRect(log()->item(40));
+    EXPECT_TRUE(log()->viewport()->rect().intersects(last)) << "scrolled to the bottom";
 }
 
 TEST_F(CropPageTest, AGbkNameIsCroppedResizedAndTrashedUnderItsOwnBytes)

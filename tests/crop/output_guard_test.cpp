@@ -93,6 +93,7 @@ protected:
     }
 
     CropPage& page() { return *window->cropPage(); }
+    QTreeView* listView() { return control<QTreeView>("超级列表框1"); }
     QString at(const QString& name) const { return listed.path() + QLatin1Char('/') + name; }
     void write(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(files::writeWhole(at(name), bytes)); }
     void click(const char* name) { window->findChild<QAbstractButton*>(QString::fromUtf8(name))->click(); }
@@ -105,7 +106,7 @@ protected:
     {
         const int position = page().listModel().find(name, cropcol::Name);
         ASSERT_NE(position, -1);
-        QTreeView* view = control<QTreeView>("超级列表框1");
+        QTreeView* view = listView();
         const QRect row = view->visualRect(page().listModel().index(position, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
     }
