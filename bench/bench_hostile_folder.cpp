@@ -90,10 +90,9 @@ int main(int argc, char** argv)
             print(label.constData(), measure([&window] { window->control<QPushButton>(QStringLiteral("按钮_验证图片"))->click(); }));
         }
         window->tabs()->setCurrentIndex(1);
-        CropPage& crop = *window->cropPage();
         dialogs->folders.push_back(dir.path());
         print("crop list load", measure([&window] { window->control<QPushButton>(QStringLiteral("按钮_选择图片路径"))->click(); }));
-        crop.resizeFolderBox->setText(out.path());
+        window->control<QLineEdit>(QStringLiteral("编辑框_修改存储路径"))->setText(out.path());
         print("batch resize to 304*365", measure([&window] { window->control<QPushButton>(QStringLiteral("按钮_批量修改分辨率"))->click(); }));
         files::faults::clear();
         onMainWindowDestroying(*window);

@@ -1,7 +1,8 @@
 #include "crop/batch_resize.h"
 
 #include <QLineEdit>
-#include <QPointer>
+#include <QScopeGuard>
+#include <QSize>
 #include <memory>
 #include <mutex>
 
@@ -10,9 +11,6 @@
 #include "base/files.h"
 #include "base/gui_call.h"
 #include "base/job_driver.h"
-#include "base/integer_input.h"
-#include "base/run_guard.h"
-#include "base/run_progress.h"
 #include "base/task_parcel.h"
 #include "base/text_bytes.h"
 #include "base/waits.h"
@@ -25,13 +23,6 @@
 #include "pool/worker_pool.h"
 
 namespace {
-// The page whose list and log the tasks of the current run use, the run's progress and its
-// generation: an outcome of an earlier run finds a different generation and is dropped.
-// GUI thread only: tasks reach them inside runOnGui; a page that is gone leaves it null.
-QPointer<CropPage> runPage;
-RunProgress* runProgress = nullptr;
-std::uint64_t runGeneration = 0;
-
 // What the items of the current run share, read by the tasks.
 std::mutex outputsLock;
 std::shared_ptr<BatchOutputs> runOutputs;
@@ -62,15 +53,16 @@ QString inProgressMark()
 }
 
 // The item's mark and log lines once its task is over, on the item it was handed over for
-// (found by its serial, wherever deletions moved it). GUI thread.
+// (found by its serial, wherever deletions moved it). GUI thread. An outcome of an earlier
+// run finds a different generation and is dropped.
 void recordItem(std::uint64_t generation, quint64 serial, int position, const QString& name,
                 const BatchItemResult& result)
 {
-    CropPage* page = runPage.data();
-    if (!page || generation != runGeneration)
+    CropPage* page = JobRun::page<CropPage>(generation);
+    if (!page)
         return;
     const bool written = result.outcome == BatchItemOutcome::Written;
-    const int at = page->listModel->positionOf(serial, position);
+    const int at = page->listModel().positionOf(serial, position);
     if (at != -1)
         page->list().setText(at, cropcol::Mark, written ? successMark() : failureMark());
     if (written) {
@@ -81,8 +73,7 @@ void recordItem(std::uint64_t generation, quint64 serial, int position, const QS
     } else {
         page->appendLog(currentStamp() + QStringLiteral(" 修改失败：") + name);
     }
-    if (runProgress)
-        runProgress->advance();
+    JobRun::advance();
 }
 
 // Hands one item to the pool with the size and folder the boxes hold now, so a change during
@@ -93,12 +84,12 @@ bool handOver(CropPage& page, int position)
     const CropList list = page.list();
     const QString path = list.text(position, cropcol::Path);
     const QString name = list.text(position, cropcol::Name);
-    const QString folder = files::recoverChosenPath(page.resizeFolderBox->text());
+    const QString folder = page.outputFolder();
     // Of two items of one name, the first handed over writes the output and the other fails
     // at once instead of replacing it.
     if (!currentOutputs()->claim(folder, name)) {
         page.appendLog(currentStamp() + QStringLiteral(" 正在执行：") + name);
-        recordItem(runGeneration, page.listModel->serialAt(position), position, name,
+        recordItem(JobRun::latestGeneration(), page.listModel().serialAt(position), position, name,
                    {BatchItemOutcome::NameTaken, batchOutputPath(folder, name)});
         return true;
     }
@@ -106,10 +97,11 @@ bool handOver(CropPage& page, int position)
     parcel::writeText(number, path);
     parcel::writeText(number, name);
     parcel::writeText(number, folder);
-    parcel::writeText(number, QString::number(readInteger(page.widthBox->text())));
-    parcel::writeText(number, QString::number(readInteger(page.heightBox->text())));
-    parcel::writeText(number, QString::number(page.listModel->serialAt(position)));
-    parcel::setGeneration(number, runGeneration);
+    const QSize size = page.targetSize();
+    parcel::writeText(number, QString::number(size.width()));
+    parcel::writeText(number, QString::number(size.height()));
+    parcel::writeText(number, QString::number(page.listModel().serialAt(position)));
+    parcel::setGeneration(number, JobRun::latestGeneration());
     page.appendLog(currentStamp() + QStringLiteral(" 正在执行：") + name);
     if (!gPool->post(resizeTask, position, number)) {
         parcel::close(number); // never handed over: nobody else will release it
@@ -119,31 +111,18 @@ bool handOver(CropPage& page, int position)
     return true;
 }
 
-// Every idle worker not yet fed gets the next item without a mark, from the top.
-int feedIdleWorkers(CropPage& page)
-{
-    int pending = countPendingItems(page);
-    for (int free = gPool->getIdleThreadCount() - gPool->getQueuedTaskCount(); free > 0 && pending > 0; --free) {
-        const int position = page.listModel->firstEmptyMark();
-        if (position < 0 || !handOver(page, position))
-            break;
-        pending = countPendingItems(page);
-    }
-    return pending;
-}
-
 } // namespace
 
 int countPendingItems(const CropPage& page)
 {
-    return page.listModel->emptyMarkCount();
+    return page.listModel().emptyMarkCount();
 }
 
-void chooseResizeOutputFolder(CropPage& page)
+void CropPage::chooseResizeFolder()
 {
-    const QString folder = files::recoverChosenPath(page.dialogs.chooseFolder(&page.window, QStringLiteral("选择目标目录")));
+    const QString folder = files::recoverChosenPath(dialogs.chooseFolder(&host, QStringLiteral("选择目标目录")));
     if (!folder.isEmpty())
-        page.resizeFolderBox->setText(displayName(folder));
+        resizeFolderBox->setText(displayName(folder));
 }
 
 void resizeTask(std::int32_t position, std::int32_t parcelNumber)
@@ -180,62 +159,53 @@ void resizeTask(std::int32_t position, std::int32_t parcelNumber)
 
 void runBatchResize(CropPage& page)
 {
-    // Tasks of a running job wait for this thread; a second driver would stop the pool
-    // under them. The click is refused until the run has ended, and leaves its log alone.
-    if (RunGuard::active())
+    // The click is refused until the run under way has ended, and leaves its log alone.
+    if (JobRun::underWay())
         return;
     page.clearLog();
-    if (page.resizeFolderBox->text().isEmpty()) {
+    if (page.outputFolder().isEmpty()) {
         page.showMessage(QStringLiteral("请选择需要保存的路径"));
         return;
     }
-    if (!batchSizeAccepted(readInteger(page.widthBox->text()), readInteger(page.heightBox->text()))) {
+    const QSize size = page.targetSize();
+    if (!batchSizeAccepted(size.width(), size.height())) {
         page.showMessage(QStringLiteral("请输入正确的宽度和高度"));
         return;
     }
-    RunGuard guard;
-    runPage = &page;
-    ++runGeneration;
-    gPool->stop();
-    if (!gPool->start({}, 20, {}, 1, {}))
+    JobRun run(page, *gPool);
+    if (!run.startPool(20))
         return;
 
     // The listed pictures no output may replace: those listed now, and those listed while
     // the run goes on.
+    const CropListModel* model = &page.listModel();
     QStringList listed;
-    for (int i = 0; i < page.listModel->count(); ++i)
-        listed << page.listModel->text(i, cropcol::Path);
+    for (int i = 0; i < model->count(); ++i)
+        listed << model->text(i, cropcol::Path);
     const auto outputs = std::make_shared<BatchOutputs>(std::move(listed));
     setCurrentOutputs(outputs);
-    const CropListModel* model = page.listModel;
     const QMetaObject::Connection watch = QObject::connect(
         model, &CropListModel::dataChanged, &page, [outputs, model](const QModelIndex& from, const QModelIndex& to) {
             if (from.column() <= cropcol::Path && to.column() >= cropcol::Path)
                 for (int row = from.row(); row <= to.row(); ++row)
                     outputs->addListed(model->text(row, cropcol::Path));
         });
+    const auto forget = qScopeGuard([watch] {
+        QObject::disconnect(watch);
+        setCurrentOutputs(nullptr);
+    });
 
-
-    int pending = countPendingItems(page);
-    RunProgress progress(page.window, pending);
-    runProgress = &progress;
-    struct Reset {
-        QMetaObject::Connection watch;
-        ~Reset()
-        {
-            runProgress = nullptr;
-            QObject::disconnect(watch);
-            setCurrentOutputs(nullptr);
-        }
-    } reset{watch};
-
-    if (feedPool(*gPool, pending, [&] { return feedIdleWorkers(page); }) == RunEnd::WindowClosed)
-        return;
-    page.appendLog(currentStamp() + QStringLiteral(" 执行分辨率修改完成"));
-
-    if (drainPool(*gPool) != RunEnd::Finished)
-        return;
-
-    page.appendLog(currentStamp() + QStringLiteral(" 任务已完成"));
-    gTools->trimWorkingSet();
+    JobSteps steps;
+    steps.countPending = [&page] { return countPendingItems(page); };
+    // The next item without a mark, from the top.
+    steps.handOverNext = [&page](int) {
+        const int position = page.listModel().firstEmptyMark();
+        return position >= 0 && handOver(page, position);
+    };
+    steps.handedOver = [&page] { page.appendLog(currentStamp() + QStringLiteral(" 执行分辨率修改完成")); };
+    steps.finished = [&page] {
+        page.appendLog(currentStamp() + QStringLiteral(" 任务已完成"));
+        gTools->trimWorkingSet();
+    };
+    run.run(page.window(), steps);
 }

@@ -1,15 +1,14 @@
 #pragma once
 // "修改分辨率": every crop-list item without a mark is stretched to the size in the width
 // and height boxes and written into the chosen folder as its whole name + ".jpg" (24-bit
-// BMP bytes). The driver on the GUI thread feeds the pool; each task decodes and scales
-// its picture outside the lock, then draws it on the work canvas and writes it under
-// gLock, one item at a time. "▲" chooses the folder.
+// BMP bytes). The run (base/job_driver) feeds the pool from the GUI thread; each task
+// decodes, stretches and writes its item outside the lock and hands its outcome back once.
 #include <cstdint>
 
 class CropPage;
 
-void chooseResizeOutputFolder(CropPage& page); // "▲"
-void runBatchResize(CropPage& page);           // "修改分辨率"; refused while a job runs
+// "修改分辨率"; refused while a job runs. "▲" is the page's own (CropPage::chooseResizeFolder).
+void runBatchResize(CropPage& page);
 
 // Items whose mark is empty.
 int countPendingItems(const CropPage& page);

@@ -98,32 +98,41 @@ CropOutcome cropAndSave(const CropRequest& request)
     return {removed == TrashOutcome::Deleted ? CropOutcome::SourceDeleted : CropOutcome::SourceTrashed, output};
 }
 
-void chooseCropOutputFolder(CropPage& page)
+void CropPage::chooseCropFolder()
 {
-    const QString folder = files::recoverChosenPath(page.dialogs.chooseFolder(&page.window, QStringLiteral("选择裁剪图片存放路径")));
+    const QString folder = files::recoverChosenPath(dialogs.chooseFolder(&host, QStringLiteral("选择裁剪图片存放路径")));
     if (!folder.isEmpty())
-        page.cropFolderBox->setText(displayName(folder));
+        cropFolderBox->setText(displayName(folder));
 }
 
-void cropClicked(CropPage& page)
+CropRequest CropPage::cropRequest() const
 {
-    if (page.cropUnderWay)
+    const CropListModel* listed = model;
+    return {shownName, shownPath, files::recoverChosenPath(cropFolderBox->text()), deleteSourceBox->isChecked(), {},
+            [listed](const QString& path) { return listedPictures(*listed, path).holds(path); }};
+}
+
+void CropPage::cropClicked()
+{
+    if (cropUnderWay)
         return;
-    page.cropUnderWay = true;
-    const auto underWay = qScopeGuard([&page] { page.cropUnderWay = false; });
-    page.clearLog();
-    const QString folder = files::recoverChosenPath(page.cropFolderBox->text());
-    if (!folder.isEmpty() && !cropOutputPath(folder, page.shownName).isEmpty() && !awaitWholePicture(*page.stage))
+    cropUnderWay = true;
+    const auto underWay = qScopeGuard([this] { cropUnderWay = false; });
+    clearLog();
+    const QString folder = files::recoverChosenPath(cropFolderBox->text());
+    if (!folder.isEmpty() && !cropOutputPath(folder, shownName).isEmpty() && !awaitWholePicture(*stage))
         return;
     // Read after the wait: another item clicked meanwhile is what the stage shows now.
-    const CropListModel* listed = page.listModel;
-    CropRequest request{page.shownName, page.shownPath, files::recoverChosenPath(page.cropFolderBox->text()),
-                        page.deleteSourceBox->isChecked(), {},
-                        [listed](const QString& path) { return listedPictures(*listed, path).holds(path); }};
+    CropRequest request = cropRequest();
     if (!request.folder.isEmpty() && !cropOutputPath(request.folder, request.name).isEmpty())
-        request.picture = page.stage->snapshotArea(0, 0, Stage::stageWidth, Stage::stageHeight);
-    const CropOutcome outcome = cropAndSave(request);
+        request.picture = stage->snapshotArea(0, 0, Stage::stageWidth, Stage::stageHeight);
+    reportCropOutcome(*this, cropAndSave(request));
+}
+
+void reportCropOutcome(CropPage& page, const CropOutcome& outcome)
+{
     const auto log = [&page](const char* suffix) { page.appendLog(currentStamp() + QString::fromUtf8(suffix)); };
+    // Every outcome is named here, and none by a default: a new one must be given its words.
     switch (outcome.step) {
     case CropOutcome::NoFolder:
         return page.showMessage(QStringLiteral("请选择存放路径"));
@@ -135,21 +144,22 @@ void cropClicked(CropPage& page)
     case CropOutcome::WriteFailed:
         log(" 修改图片失败");
         return page.showMessage(QStringLiteral("文件写入失败：") + displayName(outcome.output));
-    default:
-        break;
-    }
-    log(" 修改图片成功");
-    switch (outcome.step) {
     case CropOutcome::Saved:
+        log(" 修改图片成功");
         return page.showMessage(QStringLiteral("保存成功"));
     case CropOutcome::NoSourcePath:
+        log(" 修改图片成功");
         return page.showMessage(QStringLiteral("没有删除路径"));
     case CropOutcome::SourceMissing:
+        log(" 修改图片成功");
         return page.showMessage(QStringLiteral("文件不存在，删除失败"));
     case CropOutcome::SourceKept:
+        log(" 修改图片成功");
         log(" 文件删除失败");
         return page.showMessage(QStringLiteral("文件删除失败"));
-    default:
+    case CropOutcome::SourceTrashed:
+    case CropOutcome::SourceDeleted:
+        log(" 修改图片成功");
         log(" 文件已删除");
         return page.showMessage(QStringLiteral("文件已删除"));
     }

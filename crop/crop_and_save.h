@@ -1,7 +1,8 @@
 #pragma once
 // "裁剪图片": what the stage shows inside its frame saved into the output folder under the
 // shown item's name, the item's own file moved to the trash when asked; "存放路径" chooses
-// the folder. The saving is an operation that reports its outcome; the handler says it.
+// the folder. The saving is an operation that reports its outcome; the page's handler
+// (CropPage::cropClicked, here) says it.
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -49,5 +50,5 @@ QString cropOutputPath(const QString& folder, const QString& name);
 // is in the way, letting messages through, for at most about two seconds.
 CropOutcome cropAndSave(const CropRequest& request);
 
-void chooseCropOutputFolder(CropPage& page); // "存放路径"
-void cropClicked(CropPage& page);            // "裁剪图片"
+// Says an outcome the way "裁剪图片" does: its log lines and its message box.
+void reportCropOutcome(CropPage& page, const CropOutcome& outcome);

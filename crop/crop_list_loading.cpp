@@ -34,6 +34,13 @@ void appendNumbered(const CropList& list, const QString& path, const QString& na
     list.setText(p, cropcol::Name, name);
     list.setText(p, cropcol::Resolution, resolution);
 }
+
+// The folder visitor of "选择图片路径": one numbered item with the file's measured size.
+void addFromFolder(const CropList& list, const QString& folder, const QString& name)
+{
+    const QString path = folder + name;
+    appendNumbered(list, path, name, measured(path));
+}
 } // namespace
 
 QString singleFileFilter()
@@ -41,86 +48,81 @@ QString singleFileFilter()
     return QStringLiteral("*.jpg;*.jpeg;*.bmp (*.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[bB][mM][pP])");
 }
 
-void appendCropItem(CropPage& page, const QString& path, const QString& name, const QString& resolution)
+void appendCropItem(const CropPage& page, const QString& path, const QString& name, const QString& resolution)
 {
     pumpEvents();
     appendNumbered(page.list(), path, name, resolution);
 }
 
-void addCropItemFromFolder(CropPage& page, const QString& folder, const QString& name)
+void CropPage::chooseSourceFolder()
 {
-    const QString path = folder + name;
-    appendNumbered(page.list(), path, name, measured(path));
-}
-
-void chooseCropFolder(CropPage& page)
-{
-    const QString folder = page.dialogs.chooseFolder(&page.window, QStringLiteral("选择目标目录"));
-    page.list().removeAll(); // a cancelled choice empties the list too
+    const QString folder = dialogs.chooseFolder(&host, QStringLiteral("选择目标目录"));
+    list().removeAll(); // a cancelled choice empties the list too
     if (folder.isEmpty())
         return;
-    page.sourceBox->setText(displayName(folder));
+    sourceBox->setText(displayName(folder));
     QString walked = folder;
-    walkFolder(walked, [&page](const QString& base, const QString& name) { addCropItemFromFolder(page, base, name); });
+    const CropList items = list();
+    walkFolder(walked, [&items](const QString& base, const QString& name) { addFromFolder(items, base, name); });
     // Once for the whole folder rather than after every item: a folder of thousands of
     // pictures would otherwise spend more time trimming than measuring.
     gTools->trimWorkingSet();
 }
 
-void chooseSingleCropFile(CropPage& page)
+void CropPage::chooseSingleFile()
 {
-    const QString path = page.dialogs.chooseOpenFile(&page.window, singleFileFilter());
+    const QString path = dialogs.chooseOpenFile(&host, singleFileFilter());
     if (path.isEmpty())
         return;
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString name = slash < 0 ? path : path.mid(slash + 1);
-    appendCropItem(page, path, name, measured(path));
-    page.sourceBox->setText(displayName(path));
+    appendCropItem(*this, path, name, measured(path));
+    sourceBox->setText(displayName(path));
 }
 
-void clearCropMarks(CropPage& page)
+void CropPage::clearMarks()
 {
-    const CropList list = page.list();
-    for (int p = 0; p < list.count(); ++p) {
+    const CropList items = list();
+    for (int p = 0; p < items.count(); ++p) {
         pumpEvents();
-        list.setText(p, cropcol::Mark, QString());
+        items.setText(p, cropcol::Mark, QString());
     }
 }
 
-void popUpCropMenu(CropPage& page, const QPoint& screenPos)
+void CropPage::popUpMenu(const QPoint& screenPos)
 {
-    const bool selected = page.selection() != -1;
-    for (QAction* action : page.menu.actions())
+    const bool selected = selection() != -1;
+    for (QAction* action : menu.actions())
         action->setEnabled(action->objectName() != QStringLiteral("删除选中") || selected);
-    page.dialogs.popUpMenu(&page.menu, screenPos);
+    dialogs.popUpMenu(&menu, screenPos);
 }
 
-void deleteSelectedCropItem(CropPage& page)
+void CropPage::deleteSelected()
 {
-    const int p = page.selection();
+    const int p = selection();
     if (p != -1)
-        page.list().removeItem(p);
+        list().removeItem(p);
     // The view would select the next item; a second "删除选中" must not take one the user
     // never picked.
-    page.listView->clearSelection();
-    page.listView->setCurrentIndex({});
+    listView->clearSelection();
+    listView->setCurrentIndex({});
 }
 
-void deleteAllCropItems(CropPage& page)
+void CropPage::deleteAll()
 {
-    page.list().removeAll();
+    list().removeAll();
 }
 
-void showCropItem(CropPage& page)
+void CropPage::showItem()
 {
-    const int p = page.selection();
+    const int p = selection();
     if (p == -1)
         return;
-    const CropList list = page.list();
-    page.shownPath = list.text(p, cropcol::Path);
-    page.shownName = list.text(p, cropcol::Name);
-    page.cropNameBox->setText(displayName(page.shownName));
-    page.cropSourceBox->setText(displayName(page.shownPath));
+    const CropList items = list();
+    shownPath = items.text(p, cropcol::Path);
+    shownName = items.text(p, cropcol::Name);
+    cropNameBox->setText(displayName(shownName));
+    cropSourceBox->setText(displayName(shownPath));
     // Read and decoded off the GUI thread; the working set is trimmed once the picture is whole.
-    page.stage->showItem(page.shownPath);
+    stage->showItem(shownPath);
 }

@@ -14,14 +14,13 @@
 
 #include "base/canvas.h"
 #include "base/dialogs.h"
+#include "base/files.h"
 #include "base/gui_call.h"
+#include "base/integer_input.h"
 #include "crop/batch_resize.h"
-#include "crop/crop_and_save.h"
-#include "crop/crop_list_loading.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_list_view.h"
 #include "crop/stage.h"
-#include "crop/stage_handlers.h"
 
 namespace {
 template <class T> T* find(QWidget& window, const char* name)
@@ -57,10 +56,10 @@ CropListModel* installModel(CropListView* view)
 
 CropPage::CropPage(QWidget& window, Dialogs& dialogs, QMenu& menu)
     : QObject(&window),
-      window(window),
+      host(window),
       dialogs(dialogs),
       menu(menu),
-      listModel(installModel(find<CropListView>(window, "超级列表框1"))),
+      model(installModel(find<CropListView>(window, "超级列表框1"))),
       listView(find<CropListView>(window, "超级列表框1")),
       sourceBox(find<QLineEdit>(window, "编辑框_裁剪文件路径")),
       chooseFolderButton(find<QPushButton>(window, "按钮_选择图片路径")),
@@ -94,23 +93,23 @@ CropPage::CropPage(QWidget& window, Dialogs& dialogs, QMenu& menu)
 
 void CropPage::bindHandlers()
 {
-    connect(chooseFolderButton, &QPushButton::clicked, this, [this] { chooseCropFolder(*this); });
-    connect(singleFileButton, &QPushButton::clicked, this, [this] { chooseSingleCropFile(*this); });
-    connect(clearMarksButton, &QPushButton::clicked, this, [this] { clearCropMarks(*this); });
+    connect(chooseFolderButton, &QPushButton::clicked, this, &CropPage::chooseSourceFolder);
+    connect(singleFileButton, &QPushButton::clicked, this, &CropPage::chooseSingleFile);
+    connect(clearMarksButton, &QPushButton::clicked, this, &CropPage::clearMarks);
     for (QAction* action : menu.actions()) {
         if (action->objectName() == QStringLiteral("删除选中"))
-            connect(action, &QAction::triggered, this, [this] { deleteSelectedCropItem(*this); });
+            connect(action, &QAction::triggered, this, &CropPage::deleteSelected);
         else if (action->objectName() == QStringLiteral("删除全部"))
-            connect(action, &QAction::triggered, this, [this] { deleteAllCropItems(*this); });
+            connect(action, &QAction::triggered, this, &CropPage::deleteAll);
     }
-    connect(listView, &CropListView::itemClicked, this, [this] { showCropItem(*this); });
-    connect(listView, &CropListView::rightButtonPressed, this, [this](const QPoint& at) { popUpCropMenu(*this, at); });
+    connect(listView, &CropListView::itemClicked, this, &CropPage::showItem);
+    connect(listView, &CropListView::rightButtonPressed, this, &CropPage::popUpMenu);
 
-    bindStageHandlers(*this);
+    bindStageHandlers();
 
-    connect(cropFolderButton, &QPushButton::clicked, this, [this] { chooseCropOutputFolder(*this); });
-    connect(cropButton, &QPushButton::clicked, this, [this] { cropClicked(*this); });
-    connect(resizeFolderButton, &QPushButton::clicked, this, [this] { chooseResizeOutputFolder(*this); });
+    connect(cropFolderButton, &QPushButton::clicked, this, &CropPage::chooseCropFolder);
+    connect(cropButton, &QPushButton::clicked, this, &CropPage::cropClicked);
+    connect(resizeFolderButton, &QPushButton::clicked, this, &CropPage::chooseResizeFolder);
     connect(resizeButton, &QPushButton::clicked, this, [this] { runBatchResize(*this); });
     // Long names and paths show their start, where they differ from their neighbours' least.
     for (QLineEdit* box : {cropNameBox, cropSourceBox})
@@ -146,7 +145,17 @@ void CropPage::clearLog()
 
 void CropPage::showMessage(const QString& text)
 {
-    dialogs.message(&window, text);
+    dialogs.message(&host, text);
+}
+
+QString CropPage::outputFolder() const
+{
+    return files::recoverChosenPath(resizeFolderBox->text());
+}
+
+QSize CropPage::targetSize() const
+{
+    return {readInteger(widthBox->text()), readInteger(heightBox->text())};
 }
 
 void CropPage::setUp()

@@ -1,9 +1,10 @@
 #pragma once
-// The crop page "裁剪图片" as one object: it finds its controls once, holds them typed,
-// puts the crop list's model and the stage in place, binds every handler of the page and
-// offers what the handlers and the batch's tasks need.
+// The crop page "裁剪图片" as one object: it finds its controls once and keeps them to
+// itself, puts the crop list's model and the stage in place and binds every handler of the
+// page. What the batch run and the window need of it goes through the functions below.
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include "crop/crop_list.h"
@@ -11,11 +12,13 @@
 class Canvas;
 class CropListModel;
 class CropListView;
+struct CropRequest;
 class Dialogs;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QPoint;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -29,22 +32,65 @@ public:
     CropPage(QWidget& window, Dialogs& dialogs, QMenu& menu);
 
     // The list's operations, from any thread.
-    CropList list() const { return CropList(listModel); }
+    CropList list() const { return CropList(model); }
+    // The list itself, for what only the GUI thread asks (counts, serials, changes).
+    const CropListModel& listModel() const { return *model; }
     // The selected item's position, or -1.
     int selection() const;
     // Adds a line to the log and scrolls to it; from any thread, returning once it is there.
     void appendLog(const QString& text) const;
     void clearLog();
     void showMessage(const QString& text);
+    // The window the page lives in (the batch shows its progress in its title).
+    QWidget& window() const { return host; }
+
+    // What "修改分辨率" reads when it hands an item over: the output folder ("修改存储路径",
+    // as its file is named) and the size the width and height boxes hold, read as atoi would.
+    QString outputFolder() const;
+    QSize targetSize() const;
 
     // When the window has been created, and when it is about to go.
     void setUp();
     void tearDown();
 
-    QWidget& window;
+private:
+    void bindHandlers();
+
+    // The list: crop_list_loading.cpp.
+    void chooseSourceFolder();         // "选择图片路径"
+    void chooseSingleFile();           // "单个处理"
+    void clearMarks();                 // "清除标识"
+    // Right click in the list: the menu "裁剪", "删除选中" enabled only with a selection.
+    void popUpMenu(const QPoint& screenPos);
+    void deleteSelected();             // "删除选中"
+    void deleteAll();                  // "删除全部"
+    // A left click in the list: the selected item on the stage, its name and path beside it.
+    void showItem();
+
+    // The stage: stage_handlers.cpp. Its buttons, the message of a refused zoom step, dropped
+    // files, and the working set after each whole picture; the stage keeps its own state.
+    void bindStageHandlers();
+    // Files dropped on the stage. One file becomes the picture, and the name and path boxes
+    // then describe it, so that "裁剪图片" names its output after what the stage shows and
+    // "删除原路径图片" removes that file, not the last clicked item's. Several files (a text
+    // of CR LF-ended paths) leave the stage without a picture and the boxes empty: nothing is
+    // shown, so nothing is to be named or removed.
+    void dropFiles(const QString& text);
+    void describeShown(const QString& path, const QString& name);
+
+    // Cropping: crop_and_save.cpp.
+    void chooseCropFolder();           // "存放路径"
+    void cropClicked();                // "裁剪图片"
+    // What "裁剪图片" would save now, without the picture.
+    CropRequest cropRequest() const;
+
+    // The batch: batch_resize.cpp.
+    void chooseResizeFolder();         // "▲"
+
+    QWidget& host;
     Dialogs& dialogs;
     QMenu& menu;
-    CropListModel* const listModel;
+    CropListModel* const model;
     CropListView* const listView;        // 超级列表框1
     QLineEdit* const sourceBox;          // 编辑框_裁剪文件路径
     QPushButton* const chooseFolderButton; // 按钮_选择图片路径
@@ -75,9 +121,6 @@ public:
     // Set while "裁剪图片" runs: its waits let messages through, and a second click in one of
     // them must not start another crop inside the first.
     bool cropUnderWay = false;
-
-private:
-    void bindHandlers();
 
     QPointer<QListWidget> logLine; // reached from workers
 };

@@ -1,5 +1,4 @@
-#include "crop/stage_handlers.h"
-
+// The crop stage's handlers on the crop page: they connect the stage to the page.
 #include <QLineEdit>
 #include <QToolButton>
 
@@ -17,38 +16,37 @@ QString fileNameOf(const QString& path)
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-void describeShown(CropPage& page, const QString& path, const QString& name)
-{
-    page.shownPath = path;
-    page.shownName = name;
-    page.cropNameBox->setText(displayName(name));
-    page.cropSourceBox->setText(displayName(path));
-}
-
 } // namespace
 
-void bindStageHandlers(CropPage& page)
+void CropPage::describeShown(const QString& path, const QString& name)
 {
-    Stage* stage = page.stage;
-    QObject::connect(page.zoomInButton, &QToolButton::clicked, &page, [stage] { stage->zoomIn(); });
-    QObject::connect(page.zoomOutButton, &QToolButton::clicked, &page, [stage] { stage->zoomOut(); });
-    QObject::connect(page.rotateButton, &QToolButton::clicked, &page, [stage] { stage->rotate(); });
-    QObject::connect(stage, &Stage::refused, &page, [&page](const QString& message) { page.showMessage(message); });
-    QObject::connect(stage, &Stage::filesDropped, &page, [&page](const QString& text) { onFilesDropped(page, text); });
+    shownPath = path;
+    shownName = name;
+    cropNameBox->setText(displayName(name));
+    cropSourceBox->setText(displayName(path));
+}
+
+void CropPage::bindStageHandlers()
+{
+    connect(zoomInButton, &QToolButton::clicked, stage, &Stage::zoomIn);
+    connect(zoomOutButton, &QToolButton::clicked, stage, &Stage::zoomOut);
+    connect(rotateButton, &QToolButton::clicked, stage, &Stage::rotate);
+    connect(stage, &Stage::refused, this, &CropPage::showMessage);
+    connect(stage, &Stage::filesDropped, this, &CropPage::dropFiles);
     // The old picture's memory goes back to the system once the new one is whole.
-    QObject::connect(stage, &Stage::pictureArrived, &page, [](bool whole) {
+    connect(stage, &Stage::pictureArrived, this, [](bool whole) {
         if (whole && gTools)
             gTools->trimWorkingSet();
     });
 }
 
-void onFilesDropped(CropPage& page, const QString& text)
+void CropPage::dropFiles(const QString& text)
 {
     if (text.endsWith(QStringLiteral("\r\n"))) {
-        describeShown(page, {}, {});
-        page.stage->clearPicture();
+        describeShown({}, {});
+        stage->clearPicture();
         return;
     }
-    describeShown(page, text, fileNameOf(text));
-    page.stage->showFile(text);
+    describeShown(text, fileNameOf(text));
+    stage->showFile(text);
 }

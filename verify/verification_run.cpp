@@ -1,12 +1,8 @@
 #include "verify/verification_run.h"
 
-#include <QPointer>
-
 #include "app/globals.h"
 #include "base/gui_call.h"
 #include "base/job_driver.h"
-#include "base/run_guard.h"
-#include "base/run_progress.h"
 #include "base/task_parcel.h"
 #include "base/waits.h"
 #include "pool/section_lock.h"
@@ -19,11 +15,6 @@
 namespace {
 constexpr std::uint32_t red = 0x0000FF;
 constexpr std::uint32_t darkGreen = 0x008000;
-
-// The page whose grid the tasks of the current run write into. GUI thread only: tasks
-// reach it inside runOnGui, and a page that is gone leaves the pointer null.
-QPointer<VerificationPage> runPage;
-RunProgress* runProgress = nullptr; // the current run's, GUI thread only
 
 // The pending rows normally form the block 1..pending, so the row to hand over is the one
 // numbered like the count. A row finished after "清除验证" emptied it mid-run breaks the
@@ -71,21 +62,7 @@ void recordOutcome(VerificationPage& page, int row, std::uint64_t generation, co
     grid->setCellText(row, col::Reason, outcome.reason);
     if (outcome.failed)
         grid->setCellColour(row, col::Reason, row, col::Reason, red);
-    if (runProgress)
-        runProgress->advance();
-}
-
-// Hands a row to every worker that is idle and not yet fed, from the last pending row
-// upwards; returns the rows still pending.
-int feedIdleWorkers(VerificationGrid& grid)
-{
-    int pending = countPendingRows(grid);
-    for (int free = gPool->getIdleThreadCount() - gPool->getQueuedTaskCount(); free > 0 && pending > 0; --free) {
-        if (!handOver(grid, nextRowToHandOver(grid, pending)))
-            break;
-        pending = countPendingRows(grid);
-    }
-    return pending;
+    JobRun::advance();
 }
 
 } // namespace
@@ -129,7 +106,7 @@ void verifyRow(std::int32_t row, std::int32_t parcelNumber)
     // during a run applies to later rows, and the row is judged and written in the same call.
     gLock->enter();
     runOnGui([row, generation, facts] {
-        if (VerificationPage* page = runPage.data())
+        if (VerificationPage* page = JobRun::page<VerificationPage>())
             recordOutcome(*page, row, generation, facts);
     });
     gLock->leave();
@@ -137,34 +114,24 @@ void verifyRow(std::int32_t row, std::int32_t parcelNumber)
 
 void runVerification(VerificationPage& page)
 {
-    // Tasks of a running job wait for this thread; a second driver would stop the pool
-    // under them. The click is refused until the run has ended.
-    if (RunGuard::active())
+    // The click is refused until the run under way has ended.
+    if (JobRun::underWay())
         return;
-    RunGuard guard;
-    runPage = &page;
+    JobRun run(page, *gPool);
+    if (!run.startPool(page.threadCount()))
+        return;
+
     VerificationGrid* grid = page.grid;
-
-    gPool->stop();
-    if (!gPool->start({}, page.threadCount(), {}, 1, {}))
-        return;
-
-    int pending = countPendingRows(*grid);
-    RunProgress progress(page.window, pending);
-    runProgress = &progress;
-    struct Reset {
-        ~Reset() { runProgress = nullptr; }
-    } reset;
-    page.showRunState(vtext::checking(), red);
-    if (feedPool(*gPool, pending, [&] { return feedIdleWorkers(*grid); }) == RunEnd::WindowClosed)
-        return;
-    page.showRunState(vtext::finished(), darkGreen);
-
-    if (drainPool(*gPool) != RunEnd::Finished)
-        return;
-
-    page.showSummary(vtext::summaryPrefix() + summariseResults(*grid));
-    gTools->trimWorkingSet();
+    JobSteps steps;
+    steps.countPending = [grid] { return countPendingRows(*grid); };
+    steps.handOverNext = [grid](int pending) { return handOver(*grid, nextRowToHandOver(*grid, pending)); };
+    steps.started = [&page] { page.showRunState(vtext::checking(), red); };
+    steps.handedOver = [&page] { page.showRunState(vtext::finished(), darkGreen); };
+    steps.finished = [&page, grid] {
+        page.showSummary(vtext::summaryPrefix() + summariseResults(*grid));
+        gTools->trimWorkingSet();
+    };
+    run.run(page.window, steps);
 }
 
 void clearVerification(VerificationPage& page)

@@ -206,7 +206,7 @@ TEST_F(MainWindowTest, HiddenMenusHoldTheirItemsEnabled)
 
 TEST_F(MainWindowTest, StartUpSetsTheCropStageAngleAndZoom)
 {
-    const Stage* stage = window->cropPage()->stage;
+    const Stage* stage = control<Stage>("动画框1");
     EXPECT_EQ(stage->currentAngle(), 90);
     EXPECT_EQ(stage->currentZoom(), 1000);
     EXPECT_EQ(stage->pictureShownSize(), QSize(460, 819));

@@ -134,6 +134,7 @@ protected:
     const int parcelsBefore = parcel::openCount();
 
     CropPage& page() { return *window->cropPage(); }
+    QListWidget* logList() { return control<QListWidget>("列表框_日志"); }
     QLineEdit* box(const char* name) { return window->control<QLineEdit>(QString::fromUtf8(name)); }
     void click(const char* name) { window->control<QPushButton>(QString::fromUtf8(name))->click(); }
 
@@ -187,8 +188,8 @@ protected:
     {
         static const QRegularExpression stamped(QStringLiteral("^\\d+-\\d\\d-\\d\\d \\d\\d:\\d\\d( .*)$"));
         QStringList lines;
-        for (int i = 0; i < page().log->count(); ++i) {
-            const QString line = page().log->item(i)->text();
+        for (int i = 0; i < logList()->count(); ++i) {
+            const QString line = logList()->item(i)->text();
             const QRegularExpressionMatch m = stamped.match(line);
             lines << (m.hasMatch() ? m.captured(1) : QStringLiteral("?") + line);
         }
@@ -205,7 +206,7 @@ protected:
     // Calls `fn` with the position and the new mark each time an item's mark changes.
     void onMark(std::function<void(int, const QString&)> fn)
     {
-        QObject::connect(page().listModel, &QAbstractItemModel::dataChanged, window.get(),
+        QObject::connect(&page().listModel(), &QAbstractItemModel::dataChanged, window.get(),
                          [this, fn](const QModelIndex& from, const QModelIndex&) {
                              if (from.column() == cropcol::Mark)
                                  fn(from.row(), mark(from.row()));
@@ -282,7 +283,7 @@ TEST_F(BatchResizeTest, WithoutAFolderNothingRunsButTheLogIsCleared)
     page().appendLog(QStringLiteral("earlier line"));
     click("按钮_批量修改分辨率");
     EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("请选择需要保存的路径")});
-    EXPECT_EQ(page().log->count(), 0);
+    EXPECT_EQ(logList()->count(), 0);
     EXPECT_EQ(marks(), QStringList{QString()});
     EXPECT_EQ(window->windowTitle(), idleTitle);
 }
@@ -630,7 +631,7 @@ TEST_F(ClosingDuringABatchTest, TheHandlerReturnsAndThePoolStops)
     EXPECT_EQ(startButtonsEnabled(), QList<bool>(4, true));
     // Nothing reaches the list once the window is closing.
     int writes = 0;
-    QObject::connect(page().listModel, &QAbstractItemModel::dataChanged, [&writes] { ++writes; });
+    QObject::connect(&page().listModel(), &QAbstractItemModel::dataChanged, [&writes] { ++writes; });
     QCoreApplication::processEvents();
     EXPECT_EQ(writes, 0);
 }
@@ -668,7 +669,7 @@ TEST_F(BatchResizeTest, TheTitleCountsEitherRun)
         addPicture(QStringLiteral("p%1.png").arg(i), quadrants(40, 30, i));
     // Seen from the log while the batch is under way.
     QStringList seenDuring;
-    QObject::connect(page().log->model(), &QAbstractItemModel::rowsInserted, window.get(),
+    QObject::connect(logList()->model(), &QAbstractItemModel::rowsInserted, window.get(),
                      [this, &seenDuring] { seenDuring << window->windowTitle(); });
     resize();
     ASSERT_FALSE(seenDuring.isEmpty());

@@ -67,6 +67,7 @@ QStringList suffixes(QListWidget* log)
 
 class CropPageTest : public CropWindowFixture {
 public:
+    using WindowFixture::control;
     QTemporaryDir dir;
 
     void TearDown() override
@@ -76,14 +77,17 @@ public:
     }
 
     CropPage& page() { return *window->cropPage(); }
+    QListWidget* log() { return control<QListWidget>("列表框_日志"); }
+    QTreeView* listView() { return control<QTreeView>("超级列表框1"); }
+    Stage& stage() { return *control<Stage>("动画框1"); }
     QString path(const QString& name) const { return dir.path() + QLatin1Char('/') + name; }
     void write(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(files::writeWhole(path(name), bytes)); }
     void click(const char* name) { window->findChild<QAbstractButton*>(QString::fromUtf8(name))->click(); }
-    QString cell(int position, int column) { return page().listModel->text(position, column); }
+    QString cell(int position, int column) { return page().listModel().text(position, column); }
     QStringList column(int c)
     {
         QStringList texts;
-        for (int p = 0; p < page().listModel->count(); ++p)
+        for (int p = 0; p < page().listModel().count(); ++p)
             texts << cell(p, c);
         return texts;
     }
@@ -94,17 +98,17 @@ public:
     }
     void clickItem(int position)
     {
-        QTreeView* view = page().listView;
-        const QRect row = view->visualRect(page().listModel->index(position, 1));
+        QTreeView* view = listView();
+        const QRect row = view->visualRect(page().listModel().index(position, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
     }
     void rightClickItem(int position)
     {
-        QTreeView* view = page().listView;
-        const QRect row = view->visualRect(page().listModel->index(position, 1));
+        QTreeView* view = listView();
+        const QRect row = view->visualRect(page().listModel().index(position, 1));
         QTest::mousePress(view->viewport(), Qt::RightButton, {}, row.center());
     }
-    int rowOf(const QString& name) { return page().listModel->find(name, cropcol::Name); }
+    int rowOf(const QString& name) { return page().listModel().find(name, cropcol::Name); }
 };
 
 TEST_F(CropPageTest, AFolderIsListedNumberedWithItsSizesAndACancelEmptiesTheList)
@@ -117,13 +121,13 @@ TEST_F(CropPageTest, AFolderIsListedNumberedWithItsSizesAndACancelEmptiesTheList
     EXPECT_EQ(cell(rowOf("a.jpg"), cropcol::Resolution), QStringLiteral("40*30"));
     EXPECT_EQ(cell(rowOf("c.txt"), cropcol::Resolution), QStringLiteral("0*0"));
     EXPECT_EQ(cell(rowOf("b.jpg"), cropcol::Path), path("b.jpg"));
-    EXPECT_EQ(page().sourceBox->text(), dir.path());
+    EXPECT_EQ(control<QLineEdit>("编辑框_裁剪文件路径")->text(), dir.path());
     EXPECT_EQ(script->log.folderTitles, QStringList{QStringLiteral("选择目标目录")});
 
     script->folders.push_back(QString()); // cancel
     click("按钮_选择图片路径");
-    EXPECT_EQ(page().listModel->count(), 0);
-    EXPECT_EQ(page().sourceBox->text(), dir.path());
+    EXPECT_EQ(page().listModel().count(), 0);
+    EXPECT_EQ(control<QLineEdit>("编辑框_裁剪文件路径")->text(), dir.path());
 }
 
 TEST_F(CropPageTest, NumbersKeepTheirGapsAndTheMenuFollowsTheSelection)
@@ -132,10 +136,10 @@ TEST_F(CropPageTest, NumbersKeepTheirGapsAndTheMenuFollowsTheSelection)
         write(QString::fromUtf8(name), jpegOf(8, 8));
     loadFolder();
     // No selection: only "删除全部" is offered.
-    QTest::mousePress(page().listView->viewport(), Qt::RightButton, {}, QPoint(5, 200));
+    QTest::mousePress(listView()->viewport(), Qt::RightButton, {}, QPoint(5, 200));
     EXPECT_EQ(script->log.enabledItemsShown.value(0), QStringList{QStringLiteral("删除全部")});
 
-    const int second = page().listModel->find(QStringLiteral("2"), cropcol::Number);
+    const int second = page().listModel().find(QStringLiteral("2"), cropcol::Number);
     script->menuChoices.push_back(QStringLiteral("删除选中"));
     rightClickItem(second);
     EXPECT_EQ(script->log.enabledItemsShown.value(1), (QStringList{QStringLiteral("删除选中"), QStringLiteral("删除全部")}));
@@ -147,21 +151,21 @@ TEST_F(CropPageTest, NumbersKeepTheirGapsAndTheMenuFollowsTheSelection)
     click("按钮_单文件选择");
     EXPECT_EQ(column(cropcol::Number), (QStringList{"1", "3", "3"}));
     EXPECT_EQ(cell(2, cropcol::Resolution), QStringLiteral("12*6"));
-    EXPECT_EQ(page().sourceBox->text(), path(QStringLiteral("UPPER.JPG")));
+    EXPECT_EQ(control<QLineEdit>("编辑框_裁剪文件路径")->text(), path(QStringLiteral("UPPER.JPG")));
     const QString filter = script->log.fileFilters.value(0);
     EXPECT_TRUE(QDir::match(filter.mid(filter.indexOf('(') + 1).chopped(1).split(' '), QStringLiteral("UPPER.JPG")));
     EXPECT_TRUE(QDir::match(filter.mid(filter.indexOf('(') + 1).chopped(1).split(' '), QStringLiteral("a.jpeg")));
     EXPECT_FALSE(QDir::match(filter.mid(filter.indexOf('(') + 1).chopped(1).split(' '), QStringLiteral("a.png")));
 
-    page().listModel->setText(0, cropcol::Mark, QStringLiteral("修改成功"));
-    page().listModel->setText(1, cropcol::Mark, QStringLiteral("正在执行"));
+    page().list().setText(0, cropcol::Mark, QStringLiteral("修改成功"));
+    page().list().setText(1, cropcol::Mark, QStringLiteral("正在执行"));
     click("按钮_清除标识");
     EXPECT_EQ(column(cropcol::Mark), (QStringList{"", "", ""}));
     EXPECT_EQ(column(cropcol::Number), (QStringList{"1", "3", "3"}));
 
     script->menuChoices.push_back(QStringLiteral("删除全部"));
-    QTest::mousePress(page().listView->viewport(), Qt::RightButton, {}, QPoint(5, 5));
-    EXPECT_EQ(page().listModel->count(), 0);
+    QTest::mousePress(listView()->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(page().listModel().count(), 0);
 }
 
 // The menu acts on the item under the cursor, never on one the user did not point at.
@@ -171,24 +175,24 @@ TEST_F(CropPageTest, ARightClickSelectsTheItemUnderTheCursorWithoutShowingIt)
         write(QString::fromUtf8(name), jpegOf(8, 8));
     loadFolder();
     clickItem(rowOf(QStringLiteral("a.jpg")));
-    ASSERT_EQ(page().cropNameBox->text(), QStringLiteral("a.jpg"));
+    ASSERT_EQ(control<QLineEdit>("编辑框_裁剪名")->text(), QStringLiteral("a.jpg"));
 
     script->menuChoices.push_back(QStringLiteral("删除选中"));
     rightClickItem(rowOf(QStringLiteral("c.jpg")));
     QStringList left = column(cropcol::Name);
     left.sort();
     EXPECT_EQ(left, (QStringList{"a.jpg", "b.jpg"}));
-    EXPECT_EQ(page().cropNameBox->text(), QStringLiteral("a.jpg")) << "the stage still shows the clicked item";
+    EXPECT_EQ(control<QLineEdit>("编辑框_裁剪名")->text(), QStringLiteral("a.jpg")) << "the stage still shows the clicked item";
     // Nothing is selected after a deletion, so a second "删除选中" has nothing to act on.
     EXPECT_EQ(page().selection(), -1);
     script->menuChoices.push_back(QStringLiteral("删除选中"));
-    QTest::mousePress(page().listView->viewport(), Qt::RightButton, {}, QPoint(5, 200));
-    EXPECT_EQ(page().listModel->count(), 2);
+    QTest::mousePress(listView()->viewport(), Qt::RightButton, {}, QPoint(5, 200));
+    EXPECT_EQ(page().listModel().count(), 2);
 
     // Rows keep one height whatever their marks.
-    const int plain = page().listView->visualRect(page().listModel->index(0, 0)).height();
-    page().listModel->setText(1, cropcol::Mark, QStringLiteral("修改成功"));
-    EXPECT_EQ(page().listView->visualRect(page().listModel->index(1, 0)).height(), plain);
+    const int plain = listView()->visualRect(page().listModel().index(0, 0)).height();
+    page().list().setText(1, cropcol::Mark, QStringLiteral("修改成功"));
+    EXPECT_EQ(listView()->visualRect(page().listModel().index(1, 0)).height(), plain);
 }
 
 TEST_F(CropPageTest, ClickingAnItemShowsItOnTheStageWithItsNameAndPath)
@@ -196,18 +200,18 @@ TEST_F(CropPageTest, ClickingAnItemShowsItOnTheStageWithItsNameAndPath)
     write(QStringLiteral("photo.2020.jpg"), jpegOf(1000, 800));
     loadFolder();
     clickItem(0);
-    EXPECT_EQ(page().cropNameBox->text(), QStringLiteral("photo.2020.jpg"));
-    EXPECT_EQ(page().cropSourceBox->text(), path(QStringLiteral("photo.2020.jpg")));
-    ASSERT_TRUE(waitWhole(*page().stage));
-    EXPECT_EQ(page().stage->pictureShownSize(), QSize(250, 200));
-    EXPECT_EQ(page().stage->pictureCorner(), QPoint(-25, 25));
+    EXPECT_EQ(control<QLineEdit>("编辑框_裁剪名")->text(), QStringLiteral("photo.2020.jpg"));
+    EXPECT_EQ(control<QLineEdit>("编辑框_裁剪图片原路径")->text(), path(QStringLiteral("photo.2020.jpg")));
+    ASSERT_TRUE(waitWhole(stage()));
+    EXPECT_EQ(stage().pictureShownSize(), QSize(250, 200));
+    EXPECT_EQ(stage().pictureCorner(), QPoint(-25, 25));
 
     // The keyboard and the empty part of the list leave the stage alone.
-    dragOn(*page().stage, {100, 100}, {132, 84});
-    QTest::keyClick(page().listView, Qt::Key_Down);
-    QTest::mouseClick(page().listView->viewport(), Qt::LeftButton, {}, QPoint(5, 250));
-    EXPECT_TRUE(page().stage->pictureWhole());
-    EXPECT_EQ(page().stage->pictureCorner(), QPoint(7, 9));
+    dragOn(stage(), {100, 100}, {132, 84});
+    QTest::keyClick(listView(), Qt::Key_Down);
+    QTest::mouseClick(listView()->viewport(), Qt::LeftButton, {}, QPoint(5, 250));
+    EXPECT_TRUE(stage().pictureWhole());
+    EXPECT_EQ(stage().pictureCorner(), QPoint(7, 9));
 }
 
 TEST_F(CropPageTest, NamesThatAreNotUtf8AreShownReadablyAndKeptAsBytes)
@@ -215,15 +219,15 @@ TEST_F(CropPageTest, NamesThatAreNotUtf8AreShownReadablyAndKeptAsBytes)
     const QByteArray raw = files::nameToBytes(dir.path()) + "/\xb3\xac\xb4\xf3\xcd\xbc.jpg"; // GBK 超大图.jpg
     ASSERT_TRUE(files::writeWhole(files::nameFromBytes(raw), jpegOf(30, 20)));
     loadFolder();
-    ASSERT_EQ(page().listModel->count(), 1);
+    ASSERT_EQ(page().listModel().count(), 1);
     EXPECT_EQ(files::nameToBytes(cell(0, cropcol::Path)), raw);
-    EXPECT_EQ(page().listModel->data(page().listModel->index(0, cropcol::Name), Qt::DisplayRole).toString(),
+    EXPECT_EQ(page().listModel().data(page().listModel().index(0, cropcol::Name), Qt::DisplayRole).toString(),
               QString::fromUtf8("超大图.jpg"));
     EXPECT_EQ(cell(0, cropcol::Resolution), QStringLiteral("30*20"));
     clickItem(0);
-    EXPECT_EQ(page().cropNameBox->text(), QString::fromUtf8("超大图.jpg"));
-    ASSERT_TRUE(waitWhole(*page().stage));
-    EXPECT_EQ(page().stage->pictureShownSize(), QSize(8, 5)) << "the picture reached the stage";
+    EXPECT_EQ(control<QLineEdit>("编辑框_裁剪名")->text(), QString::fromUtf8("超大图.jpg"));
+    ASSERT_TRUE(waitWhole(stage()));
+    EXPECT_EQ(stage().pictureShownSize(), QSize(8, 5)) << "the picture reached the stage";
 }
 
 TEST_F(CropPageTest, OverSizeRowsReplaceTheCropListAndThePageTurns)
@@ -264,7 +268,7 @@ public:
         write(QStringLiteral("photo.2020.jpg"), jpegOf(1000, 800, Qt::red));
         loadFolder();
         clickItem(0);
-        page().cropFolderBox->setText(out.path());
+        control<QLineEdit>("编辑框_裁剪图片存放路径")->setText(out.path());
     }
     QString source() { return path(QStringLiteral("photo.2020.jpg")); }
     QString output() { return out.path() + QStringLiteral("/photo.jpg"); }
@@ -276,11 +280,11 @@ TEST_F(CropAndSaveTest, SavesTheStageUnderTheFirstPieceAndKeepsTheSource)
     click("按钮_裁剪图片");
     QByteArray bmp;
     ASSERT_TRUE(files::readWhole(output(), bmp, 1 << 20));
-    EXPECT_EQ(bmp, page().stage->snapshotArea(0, 0, 316, 372));
+    EXPECT_EQ(bmp, stage().snapshotArea(0, 0, 316, 372));
     EXPECT_EQ(bmp.size(), 54 + 4 * 316 * 372);
     EXPECT_EQ(bmp.left(2), QByteArray("BM"));
     EXPECT_TRUE(files::pathExists(source()));
-    EXPECT_EQ(suffixes(page().log), QStringList{QStringLiteral(" 修改图片成功")});
+    EXPECT_EQ(suffixes(log()), QStringList{QStringLiteral(" 修改图片成功")});
     EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("保存成功")});
 }
 
@@ -288,7 +292,7 @@ TEST_F(CropAndSaveTest, RemovingTheSourceMovesItToTheTrash)
 {
     QByteArray original;
     ASSERT_TRUE(files::readWhole(source(), original, 1 << 20));
-    page().deleteSourceBox->setChecked(true);
+    control<QCheckBox>("选择框_删除原路径图片")->setChecked(true);
     click("按钮_裁剪图片");
     EXPECT_TRUE(files::pathExists(output()));
     EXPECT_FALSE(files::pathExists(source()));
@@ -298,7 +302,7 @@ TEST_F(CropAndSaveTest, RemovingTheSourceMovesItToTheTrash)
     QByteArray info;
     ASSERT_TRUE(files::readWhole(home.path() + QStringLiteral("/data/Trash/info/photo.2020.jpg.trashinfo"), info, 4096));
     EXPECT_TRUE(info.contains("Path=" + files::nameToBytes(source()).toPercentEncoding("/"))) << info.constData();
-    EXPECT_EQ(suffixes(page().log), (QStringList{QStringLiteral(" 修改图片成功"), QStringLiteral(" 文件已删除")}));
+    EXPECT_EQ(suffixes(log()), (QStringList{QStringLiteral(" 修改图片成功"), QStringLiteral(" 文件已删除")}));
     EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("文件已删除")});
 }
 
@@ -312,8 +316,8 @@ TEST_F(CropAndSaveTest, EachGuardSaysWhyAndLosesNothing)
         bool sourceStays;
     };
     const Case cases[] = {
-        {"no folder", [](CropAndSaveTest& t) { t.page().cropFolderBox->clear(); }, QStringLiteral("请选择存放路径"), false, true},
-        {"no item shown", [](CropAndSaveTest& t) { t.page().shownName.clear(); }, QStringLiteral("请先在列表中点选要裁剪的图片"), false, true},
+        {"no folder", [](CropAndSaveTest& t) { t.control<QLineEdit>("编辑框_裁剪图片存放路径")->clear(); }, QStringLiteral("请选择存放路径"), false, true},
+        {"no item shown", [](CropAndSaveTest& t) { emit t.stage().filesDropped(QStringLiteral("/a.jpg\r\n/b.jpg\r\n")); }, QStringLiteral("请先在列表中点选要裁剪的图片"), false, true},
         {"write fails", [](CropAndSaveTest& t) { files::faults::deny(t.output()); },
          QStringLiteral("文件写入失败：") + QString(), false, true},
         {"source gone", [](CropAndSaveTest& t) { files::removeFile(t.source()); }, QStringLiteral("文件不存在，删除失败"), true, false},
@@ -324,8 +328,8 @@ TEST_F(CropAndSaveTest, EachGuardSaysWhyAndLosesNothing)
         files::faults::clear();
         files::removeFile(output());
         clickItem(0);
-        page().cropFolderBox->setText(out.path());
-        page().deleteSourceBox->setChecked(true);
+        control<QLineEdit>("编辑框_裁剪图片存放路径")->setText(out.path());
+        control<QCheckBox>("选择框_删除原路径图片")->setChecked(true);
         script->log.messages.clear();
         c.arrange(*this);
         click("按钮_裁剪图片");
@@ -334,9 +338,9 @@ TEST_F(CropAndSaveTest, EachGuardSaysWhyAndLosesNothing)
         EXPECT_TRUE(script->log.messages[0].startsWith(c.message)) << script->log.messages[0].toStdString();
         EXPECT_EQ(files::pathExists(output()), c.outputWritten);
         EXPECT_EQ(files::pathExists(source()), c.sourceStays);
-        EXPECT_FALSE(suffixes(page().log).contains(QStringLiteral(" 文件已删除")));
+        EXPECT_FALSE(suffixes(log()).contains(QStringLiteral(" 文件已删除")));
         if (!c.outputWritten)
-            EXPECT_FALSE(suffixes(page().log).contains(QStringLiteral(" 修改图片成功")));
+            EXPECT_FALSE(suffixes(log()).contains(QStringLiteral(" 修改图片成功")));
         if (!files::pathExists(source()))
             ASSERT_TRUE(files::writeWhole(source(), jpegOf(1000, 800, Qt::red)));
     }
@@ -355,13 +359,13 @@ TEST_F(CropAndSaveTest, AnOutputNeverReplacesAPicture)
         SCOPED_TRACE(shown);
         script->log.messages.clear();
         clickItem(rowOf(QString::fromUtf8(shown)));
-        page().cropFolderBox->setText(dir.path());
-        page().deleteSourceBox->setChecked(true);
+        control<QLineEdit>("编辑框_裁剪图片存放路径")->setText(dir.path());
+        control<QCheckBox>("选择框_删除原路径图片")->setChecked(true);
         click("按钮_裁剪图片");
         ASSERT_EQ(script->log.messages.size(), 1);
         EXPECT_TRUE(script->log.messages[0].startsWith(QStringLiteral("不能覆盖原图片："))) << script->log.messages[0].toStdString();
         EXPECT_TRUE(files::pathExists(path(QString::fromUtf8(shown))));
-        EXPECT_EQ(suffixes(page().log), QStringList{QStringLiteral(" 修改图片失败")});
+        EXPECT_EQ(suffixes(log()), QStringList{QStringLiteral(" 修改图片失败")});
     }
     QByteArray after;
     ASSERT_TRUE(files::readWhole(path(QStringLiteral("same.jpg")), after, 1 << 20));
@@ -375,16 +379,16 @@ TEST_F(CropAndSaveTest, ADotNameSavesAsDotJpgAndASecondCropOverwrites)
     write(QStringLiteral(".png"), jpegOf(10, 10));
     loadFolder();
     clickItem(rowOf(QStringLiteral(".png")));
-    page().cropFolderBox->setText(out.path());
+    control<QLineEdit>("编辑框_裁剪图片存放路径")->setText(out.path());
     click("按钮_裁剪图片");
     EXPECT_TRUE(files::pathExists(out.path() + QStringLiteral("/.jpg")));
-    const QByteArray first = page().stage->snapshotArea(0, 0, 316, 372);
-    dragOn(*page().stage, {10, 10}, {110, 110});
+    const QByteArray first = stage().snapshotArea(0, 0, 316, 372);
+    dragOn(stage(), {10, 10}, {110, 110});
     click("按钮_裁剪图片");
     QByteArray second;
     ASSERT_TRUE(files::readWhole(out.path() + QStringLiteral("/.jpg"), second, 1 << 20));
     EXPECT_NE(second, first);
-    EXPECT_EQ(second, page().stage->snapshotArea(0, 0, 316, 372));
+    EXPECT_EQ(second, stage().snapshotArea(0, 0, 316, 372));
 }
 
 // What the frame shows, grabbed from the widget, against the saved file, with a photo larger
@@ -401,20 +405,20 @@ TEST_F(CropAndSaveTest, TheSavedPixelsAreThoseTheFrameShows)
     for (const auto& r : rows) {
         SCOPED_TRACE(testing::Message() << r.zoom << " per mille, " << r.turns << " turns");
         clickItem(rowOf(QStringLiteral("large.jpg")));
-        ASSERT_TRUE(waitWhole(*page().stage));
-        while (page().stage->currentZoom() > r.zoom)
+        ASSERT_TRUE(waitWhole(stage()));
+        while (stage().currentZoom() > r.zoom)
             click("超级按钮_缩小");
-        while (page().stage->currentZoom() < r.zoom)
+        while (stage().currentZoom() < r.zoom)
             click("超级按钮_放大");
         for (int i = 0; i < r.turns; ++i)
             click("超级按钮_旋转");
-        dragOn(*page().stage, {150, 150}, {150 - r.zoom / 20, 150 - r.zoom / 40});
-        ASSERT_EQ(page().stage->pictureSourceSize(), QSize(1400, 1000));
+        dragOn(stage(), {150, 150}, {150 - r.zoom / 20, 150 - r.zoom / 40});
+        ASSERT_EQ(stage().pictureSourceSize(), QSize(1400, 1000));
         click("按钮_裁剪图片");
         QByteArray bmp;
         ASSERT_TRUE(files::readWhole(out.path() + QStringLiteral("/large.jpg"), bmp, 1 << 20));
         const QImage saved = QImage::fromData(bmp, "BMP").convertToFormat(QImage::Format_RGB32);
-        const QImage shown = page().stage->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = stage().grab().toImage().convertToFormat(QImage::Format_RGB32);
         ASSERT_EQ(saved.size(), QSize(316, 372));
         EXPECT_TRUE(saved == shown);
     }
@@ -426,21 +430,21 @@ TEST_F(CropAndSaveTest, ASecondClickBeforeTheFirstPictureArrivesShowsOnlyTheSeco
     write(QStringLiteral("first.jpg"), encodeJpeg(photoLikeImage(3000, 2000, 1), false));
     write(QStringLiteral("second.jpg"), encodeJpeg(photoLikeImage(2400, 1800, 2), false));
     loadFolder();
-    ASSERT_TRUE(waitWhole(*page().stage));
+    ASSERT_TRUE(waitWhole(stage()));
     std::vector<QSize> shown;
     QObject watching;
-    QObject::connect(page().stage, &Stage::pictureArrived, &watching,
-                     [&] { shown.push_back(page().stage->pictureShownSize()); });
+    QObject::connect(&stage(), &Stage::pictureArrived, &watching,
+                     [&] { shown.push_back(stage().pictureShownSize()); });
     // No message passes between the clicks: whatever the first load hands over is still queued.
     clickItem(rowOf(QStringLiteral("first.jpg")));
     clickItem(rowOf(QStringLiteral("second.jpg")));
-    ASSERT_TRUE(waitWhole(*page().stage));
+    ASSERT_TRUE(waitWhole(stage()));
     QApplication::processEvents();
     ASSERT_FALSE(shown.empty());
     for (QSize s : shown)
         EXPECT_EQ(s, QSize(600, 450)) << "never the first item's 750 x 500";
-    EXPECT_EQ(page().stage->pictureSourceSize(), QSize(2400, 1800));
-    EXPECT_EQ(page().cropNameBox->text(), QStringLiteral("second.jpg"));
+    EXPECT_EQ(stage().pictureSourceSize(), QSize(2400, 1800));
+    EXPECT_EQ(control<QLineEdit>("编辑框_裁剪名")->text(), QStringLiteral("second.jpg"));
 }
 
 TEST_F(CropAndSaveTest, ACropRightAfterAClickSavesTheWholePicture)
@@ -448,15 +452,15 @@ TEST_F(CropAndSaveTest, ACropRightAfterAClickSavesTheWholePicture)
     write(QStringLiteral("big.jpg"), encodeJpeg(photoLikeImage(2400, 1600, 3), false));
     loadFolder();
     clickItem(rowOf(QStringLiteral("big.jpg")));
-    EXPECT_FALSE(page().stage->pictureWhole());
+    EXPECT_FALSE(stage().pictureWhole());
     script->log.messages.clear();
     click("按钮_裁剪图片");
     EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("保存成功")});
-    EXPECT_TRUE(page().stage->pictureWhole());
-    EXPECT_EQ(page().stage->pictureSourceSize(), QSize(2400, 1600));
+    EXPECT_TRUE(stage().pictureWhole());
+    EXPECT_EQ(stage().pictureSourceSize(), QSize(2400, 1600));
     QByteArray bmp;
     ASSERT_TRUE(files::readWhole(out.path() + QStringLiteral("/big.jpg"), bmp, 1 << 20));
-    EXPECT_EQ(bmp, page().stage->snapshotArea(0, 0, 316, 372));
+    EXPECT_EQ(bmp, stage().snapshotArea(0, 0, 316, 372));
 }
 
 TEST_F(CropAndSaveTest, ADroppedFileIsTheOneNamedAndTrashedNotTheClickedItem)
@@ -464,17 +468,17 @@ TEST_F(CropAndSaveTest, ADroppedFileIsTheOneNamedAndTrashedNotTheClickedItem)
     QTemporaryDir elsewhere;
     const QString dropped = elsewhere.path() + QStringLiteral("/dropped.x.jpg");
     ASSERT_TRUE(files::writeWhole(dropped, jpegOf(500, 400, Qt::green)));
-    ASSERT_TRUE(waitWhole(*page().stage));
+    ASSERT_TRUE(waitWhole(stage()));
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(dropped)});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(page().stage, &enter);
+    QCoreApplication::sendEvent(&stage(), &enter);
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(page().stage, &drop);
-    EXPECT_EQ(page().cropNameBox->text(), QStringLiteral("dropped.x.jpg"));
-    EXPECT_EQ(page().cropSourceBox->text(), dropped);
+    QCoreApplication::sendEvent(&stage(), &drop);
+    EXPECT_EQ(control<QLineEdit>("编辑框_裁剪名")->text(), QStringLiteral("dropped.x.jpg"));
+    EXPECT_EQ(control<QLineEdit>("编辑框_裁剪图片原路径")->text(), dropped);
 
-    page().deleteSourceBox->setChecked(true);
+    control<QCheckBox>("选择框_删除原路径图片")->setChecked(true);
     click("按钮_裁剪图片");
     EXPECT_EQ(script->log.messages.value(0), QStringLiteral("文件已删除"));
     QByteArray bmp;
@@ -508,9 +512,9 @@ TEST_F(CropAndSaveTest, ASecondCropClickWhileTheFirstLetsMessagesThroughStartsNo
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         clickItem(rowOf(QStringLiteral("big.jpg")));
-        page().deleteSourceBox->setChecked(r.removeSource);
+        control<QCheckBox>("选择框_删除原路径图片")->setChecked(r.removeSource);
         if (r.removeSource) {
-            ASSERT_TRUE(waitWhole(*page().stage));
+            ASSERT_TRUE(waitWhole(stage()));
             files::faults::deny(path(QStringLiteral("big.jpg"))); // the trash is tried for two seconds
         }
         script->log.messages.clear();
@@ -527,12 +531,12 @@ TEST_F(CropAndSaveTest, ASecondCropClickWhileTheFirstLetsMessagesThroughStartsNo
         if (r.removeSource)
             QTimer::singleShot(20, &watching, clickAgain);
         else
-            QObject::connect(page().stage, &Stage::pictureArrived, &watching, clickAgain);
+            QObject::connect(&stage(), &Stage::pictureArrived, &watching, clickAgain);
         click("按钮_裁剪图片");
         files::faults::clear();
         EXPECT_TRUE(clickedInside);
         EXPECT_EQ(script->log.messages, r.messages);
-        EXPECT_EQ(suffixes(page().log), r.log);
+        EXPECT_EQ(suffixes(log()), r.log);
     }
 }
 
@@ -550,11 +554,11 @@ TEST_F(CropPageTest, TheLogTakesLinesFromAnyThreadAndShowsTheLast)
     while (!done.load() && std::chrono::steady_clock::now() < deadline)
         sleepServingGuiCalls(10);
     worker.join();
-    ASSERT_EQ(page().log->count(), 41);
-    EXPECT_EQ(page().log->item(40)->text(), QStringLiteral("from a worker"));
+    ASSERT_EQ(log()->count(), 41);
+    EXPECT_EQ(log()->item(40)->text(), QStringLiteral("from a worker"));
     QApplication::processEvents();
-    const QRect last = page().log->visualItemRect(page().log->item(40));
-    EXPECT_TRUE(page().log->viewport()->rect().intersects(last)) << "scrolled to the bottom";
+    const QRect last = log()->visualItemRect(log()->item(40));
+    EXPECT_TRUE(log()->viewport()->rect().intersects(last)) << "scrolled to the bottom";
 }
 
 TEST_F(CropPageTest, AGbkNameIsCroppedResizedAndTrashedUnderItsOwnBytes)
@@ -565,8 +569,8 @@ TEST_F(CropPageTest, AGbkNameIsCroppedResizedAndTrashedUnderItsOwnBytes)
     loadFolder();
     QTemporaryDir out;
     clickItem(0);
-    page().cropFolderBox->setText(out.path());
-    page().deleteSourceBox->setChecked(true);
+    control<QLineEdit>("编辑框_裁剪图片存放路径")->setText(out.path());
+    control<QCheckBox>("选择框_删除原路径图片")->setChecked(true);
     click("按钮_裁剪图片");
     const QByteArray outFolder = files::nameToBytes(out.path());
     EXPECT_TRUE(files::pathExists(files::nameFromBytes(outFolder + "/\xd5\xd5\xc6\xac.jpg"))) << "named from the real bytes";
@@ -575,7 +579,7 @@ TEST_F(CropPageTest, AGbkNameIsCroppedResizedAndTrashedUnderItsOwnBytes)
 
     // Back from the trash, then resized under the same bytes.
     ASSERT_TRUE(files::writeWhole(files::nameFromBytes(folder + '/' + gbk), jpegOf(64, 48)));
-    page().resizeFolderBox->setText(out.path());
+    control<QLineEdit>("编辑框_修改存储路径")->setText(out.path());
     click("按钮_批量修改分辨率");
     EXPECT_EQ(cell(0, cropcol::Mark), QStringLiteral("修改成功"));
     QByteArray bmp;

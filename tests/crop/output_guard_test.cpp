@@ -77,6 +77,7 @@ protected:
     }
 
     CropPage& page() { return *window->cropPage(); }
+    QTreeView* listView() { return control<QTreeView>("超级列表框1"); }
     QString at(const QString& name) const { return listed.path() + QLatin1Char('/') + name; }
     void write(const QString& name, const QByteArray& bytes) { ASSERT_TRUE(files::writeWhole(at(name), bytes)); }
     void click(const char* name) { window->findChild<QAbstractButton*>(QString::fromUtf8(name))->click(); }
@@ -87,27 +88,27 @@ protected:
     }
     void clickItem(const QString& name)
     {
-        const int position = page().listModel->find(name, cropcol::Name);
+        const int position = page().listModel().find(name, cropcol::Name);
         ASSERT_NE(position, -1);
-        QTreeView* view = page().listView;
-        const QRect row = view->visualRect(page().listModel->index(position, 1));
+        QTreeView* view = listView();
+        const QRect row = view->visualRect(page().listModel().index(position, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, row.center());
     }
     QString mark(const QString& name)
     {
-        return page().listModel->text(page().listModel->find(name, cropcol::Name), cropcol::Mark);
+        return page().listModel().text(page().listModel().find(name, cropcol::Name), cropcol::Mark);
     }
     void crop(const QString& folder)
     {
-        page().cropFolderBox->setText(folder);
-        page().deleteSourceBox->setChecked(true);
+        control<QLineEdit>("编辑框_裁剪图片存放路径")->setText(folder);
+        control<QCheckBox>("选择框_删除原路径图片")->setChecked(true);
         script->log.messages.clear();
         click("按钮_裁剪图片");
     }
     void resize(const QString& folder)
     {
         click("按钮_清除标识");
-        page().resizeFolderBox->setText(folder);
+        control<QLineEdit>("编辑框_修改存储路径")->setText(folder);
         click("按钮_批量修改分辨率");
     }
 };
@@ -147,8 +148,8 @@ TEST_F(OutputGuardTest, ACropNeverReplacesAListedPictureHoweverTheFolderIsWritte
     ASSERT_TRUE(files::writeWhole(elsewhere, "not a listed picture"));
     ASSERT_TRUE(files::removeFile(out + QStringLiteral("/a.jpg")));
     ASSERT_EQ(::symlink(files::nameToBytes(elsewhere).constData(), files::nameToBytes(out + QStringLiteral("/a.jpg")).constData()), 0);
-    page().deleteSourceBox->setChecked(false);
-    page().cropFolderBox->setText(out);
+    control<QCheckBox>("选择框_删除原路径图片")->setChecked(false);
+    control<QLineEdit>("编辑框_裁剪图片存放路径")->setText(out);
     script->log.messages.clear();
     click("按钮_裁剪图片");
     EXPECT_EQ(script->log.messages, QStringList{QStringLiteral("保存成功")});

@@ -108,25 +108,26 @@ TEST_P(HostileFolderTest, BothPagesGoThroughItAndLoseNothing)
     CropPage& crop = *window->cropPage();
     script->folders.push_back(dir.path());
     click("按钮_选择图片路径");
-    ASSERT_EQ(crop.listModel->count(), listed);
-    crop.cropFolderBox->setText(dir.path()); // the pictures' own folder: nothing may be replaced
-    for (int p = 0; p < crop.listModel->count(); ++p) {
-        if (crop.listModel->text(p, cropcol::Name).startsWith(QStringLiteral("good ")))
+    ASSERT_EQ(crop.listModel().count(), listed);
+    CropListView* list = control<CropListView>("超级列表框1");
+    control<QLineEdit>("编辑框_裁剪图片存放路径")->setText(dir.path()); // the pictures' own folder: nothing may be replaced
+    for (int p = 0; p < crop.listModel().count(); ++p) {
+        if (crop.listModel().text(p, cropcol::Name).startsWith(QStringLiteral("good ")))
             continue;
-        crop.listView->setCurrentIndex(crop.listModel->index(p, 1));
-        emit crop.listView->itemClicked();
+        list->setCurrentIndex(crop.listModel().index(p, 1));
+        emit list->itemClicked();
         click("按钮_裁剪图片");
     }
-    crop.resizeFolderBox->setText(dir.path());
-    crop.widthBox->setText(QStringLiteral("24")); // small outputs keep the test quick
-    crop.heightBox->setText(QStringLiteral("30"));
+    control<QLineEdit>("编辑框_修改存储路径")->setText(dir.path());
+    control<QLineEdit>("编辑框3")->setText(QStringLiteral("24")); // small outputs keep the test quick
+    control<QLineEdit>("编辑框4")->setText(QStringLiteral("30"));
     pulses = 0;
     click("按钮_批量修改分辨率");
     EXPECT_GT(pulses, 0);
     int resized = 0;
-    for (int p = 0; p < crop.listModel->count(); ++p) {
-        const QString mark = crop.listModel->text(p, cropcol::Mark);
-        SCOPED_TRACE(crop.listModel->text(p, cropcol::Name).toStdString());
+    for (int p = 0; p < crop.listModel().count(); ++p) {
+        const QString mark = crop.listModel().text(p, cropcol::Mark);
+        SCOPED_TRACE(crop.listModel().text(p, cropcol::Name).toStdString());
         EXPECT_TRUE(mark == QStringLiteral("修改成功") || mark == QStringLiteral("修改失败")) << mark.toStdString();
         resized += mark == QStringLiteral("修改成功");
     }

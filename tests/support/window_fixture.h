@@ -27,6 +27,14 @@ protected:
         releaseGlobals();
     }
 
+    // A control of the window by its name, as the user finds it.
+    template <class T> T* control(const char* name) const
+    {
+        T* found = window->findChild<T*>(QString::fromUtf8(name));
+        EXPECT_TRUE(found) << name;
+        return found;
+    }
+
     std::shared_ptr<ScriptedDialogs::Script> script;
     std::unique_ptr<MainWindow> window;
 };
