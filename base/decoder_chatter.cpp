@@ -56,6 +56,10 @@ void quietDecoderChatter()
 namespace {
 bool decoderLine(const char* line, size_t length)
 {
+    // libpng writes a message's text and its line end apart: two workers' messages interleave
+    // as one decoder line and an empty one. The program itself writes no empty lines there.
+    if (length == 0)
+        return true;
     static const char* const prefixes[] = {"libpng ", "TIFF", "Corrupt JPEG data", "Premature end of JPEG"};
     for (const char* prefix : prefixes) {
         const size_t n = std::strlen(prefix);

@@ -238,7 +238,9 @@ TEST(DecoderChatter, TheWindowsStandardErrorDropsDecoderLinesOnly)
         const int file = ::open(caught.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(file, STDERR_FILENO);
         filterDecoderLinesFromStandardError();
-        const char lines[] = "libpng error: IDAT: CRC error\nthe program's own line\nTIFFReadDirectory: bad\n";
+        // Two workers' libpng messages, each written as its text and then its line end.
+        const char lines[] = "libpng error: IDAT: CRC errorlibpng error: IDAT: CRC error\n\nthe program's own line\n"
+                             "TIFFReadDirectory: bad\n";
         (void)!::write(STDERR_FILENO, lines, sizeof lines - 1);
         ::close(STDERR_FILENO); // the filter sees the end and passes the rest on
         for (int i = 0; i < 2000; ++i) {
