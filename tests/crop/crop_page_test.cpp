@@ -364,7 +364,7 @@ TEST_F(CropAndSaveTest, AnItemWithoutItsWholePictureIsNeitherSavedNorTrashed)
         {"text.x.jpg", "not a picture at all", saved, QStringLiteral("图片无法读取，未裁剪："), StageHolding::Unreadable},
         {"empty.jpg", {}, saved, QStringLiteral("图片无法读取，未裁剪："), StageHolding::Unreadable},
         // 16384 × 16384 takes 1 GB whole: shown shrunk as its rows are read, never held whole.
-        {"huge.png", plainGreyPng(16384, 16384, 90), qint64(64) << 20, QStringLiteral("图片过大，未裁剪："),
+        {"huge.png", plainPng(16384, 16384, qRgb(90, 90, 90)), qint64(64) << 20, QStringLiteral("图片过大，未裁剪："),
          StageHolding::Reduced},
     };
     for (const auto& r : rows) {
