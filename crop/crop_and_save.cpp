@@ -73,6 +73,18 @@ CropOutcome cropAndSave(const CropRequest& request)
     const QString output = cropOutputPath(request.folder, request.name);
     if (output.isEmpty())
         return {CropOutcome::NoName, {}};
+    // Only the item's whole picture is saved: a stage without it would save its background,
+    // or a picture coarser than the item, and report a success for a crop never made.
+    switch (request.shown) {
+    case StageHolding::Whole:
+        break;
+    case StageHolding::Reduced:
+    case StageHolding::TooLarge:
+        return {CropOutcome::TooLarge, output, request.name};
+    case StageHolding::Unreadable:
+    case StageHolding::Nothing:
+        return {CropOutcome::Unreadable, output, request.name};
+    }
     // A crop never takes the place of a picture: the shown one's own file, or any listed one,
     // however the folder is written ("/out/", "/out/./", a link to the listed folder) and
     // whether a link at the output name leads to it.
@@ -124,7 +136,9 @@ void CropPage::cropClicked()
         return;
     // Read after the wait: another item clicked meanwhile is what the stage shows now.
     CropRequest request = cropRequest();
-    if (!request.folder.isEmpty() && !cropOutputPath(request.folder, request.name).isEmpty())
+    request.shown = stage->holding();
+    if (!request.folder.isEmpty() && !cropOutputPath(request.folder, request.name).isEmpty()
+        && request.shown == StageHolding::Whole)
         request.picture = stage->snapshotArea(0, 0, Stage::stageWidth, Stage::stageHeight);
     reportCropOutcome(*this, cropAndSave(request));
 }
@@ -138,6 +152,12 @@ void reportCropOutcome(CropPage& page, const CropOutcome& outcome)
         return page.showMessage(QStringLiteral("请选择存放路径"));
     case CropOutcome::NoName:
         return page.showMessage(QStringLiteral("请先在列表中点选要裁剪的图片"));
+    case CropOutcome::Unreadable:
+        log(" 修改图片失败");
+        return page.showMessage(QStringLiteral("图片无法读取，未裁剪：") + displayName(outcome.name));
+    case CropOutcome::TooLarge:
+        log(" 修改图片失败");
+        return page.showMessage(QStringLiteral("图片过大，未裁剪：") + displayName(outcome.name));
     case CropOutcome::WouldReplaceSource:
         log(" 修改图片失败");
         return page.showMessage(QStringLiteral("不能覆盖原图片：") + displayName(outcome.output));

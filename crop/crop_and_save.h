@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 
+#include "crop/stage_holding.h"
+
 class CropPage;
 
 struct CropRequest {
@@ -17,12 +19,16 @@ struct CropRequest {
     QByteArray picture;     // the stage's snapshot, BMP bytes
     // True for a path that is some listed picture's own file: the output never replaces one.
     std::function<bool(const QString&)> isListedPicture;
+    // What the stage holds of the shown item: a snapshot is saved only from the whole picture.
+    StageHolding shown = StageHolding::Whole;
 };
 
 struct CropOutcome {
     enum Step {
         NoFolder,        // nothing done: no output folder
         NoName,          // nothing done: no item shown, so no output name
+        Unreadable,      // nothing done: the shown item has no picture the stage could read
+        TooLarge,        // nothing done: the stage holds the shown item only reduced, or not at all
         WouldReplaceSource, // nothing written: the output would replace a listed picture
         WriteFailed,     // the picture could not be written; nothing removed
         Saved,           // written; the source was not to be removed
@@ -34,6 +40,7 @@ struct CropOutcome {
     };
     Step step;
     QString output; // the output file's path, once known
+    QString name = {}; // the shown item's file name
 };
 
 // The ids of every listed picture when something is at `output` (empty otherwise), for the

@@ -79,6 +79,25 @@ std::vector<QImage> pictureLevels(QImage image, int smallest, bool (*stop)())
     return levels;
 }
 
+StagePicture standIn(const StagePicture& picture, qint64 bytes)
+{
+    StagePicture small{picture.size, {}, false};
+    for (const QImage& level : picture.levels)
+        if (level.sizeInBytes() <= bytes)
+            small.levels.push_back(level);
+    if (small.levels.empty())
+        return {};
+    return small;
+}
+
+qint64 levelBytes(const std::vector<QImage>& levels)
+{
+    qint64 sum = 0;
+    for (const QImage& level : levels)
+        sum += level.sizeInBytes();
+    return sum;
+}
+
 void drawPicture(QPainter& painter, const StagePicture& picture, QPoint corner, int angle, int zoom)
 {
     if (picture.isNull())

@@ -7,17 +7,33 @@
 #include <QPoint>
 #include <QSize>
 
+#include <memory>
 #include <vector>
 
+class BudgetShare;
 class QPainter;
 
 struct StagePicture {
     QSize size;                 // the whole picture's size, which places it; empty: no picture
     std::vector<QImage> levels; // what it is drawn from, largest first, each covering all of it
     bool whole = false;         // false for a first picture at a reduced scale, to be replaced
+    bool tooLarge = false;      // with no picture: there is one, too large to hold
+    // The decode budget's share for the levels, kept as long as any copy of the picture is:
+    // what the stage shows counts against the budget that every decode shares.
+    std::shared_ptr<BudgetShare> share;
 
     bool isNull() const { return size.isEmpty() || levels.empty(); }
+    // Drawn from fewer pixels than the picture has.
+    bool reduced() const { return !isNull() && levels.front().size() != size; }
 };
+
+// The picture's smallest levels alone, those of at most `bytes` each, without its share: what
+// the stage shows for the moment a new picture loads, once the old one's memory has gone back.
+// Null when no level is that small.
+StagePicture standIn(const StagePicture& picture, qint64 bytes);
+
+// The bytes the picture's levels take.
+qint64 levelBytes(const std::vector<QImage>& levels);
 
 // The picture in the 32-bit format that painting reads without conversion: RGB32, or
 // premultiplied ARGB32 when it has an alpha channel; converted in place when the caller hands

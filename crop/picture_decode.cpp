@@ -6,12 +6,19 @@
 #include "picture/jpeg_check.h"
 #include "picture/picture_device.h"
 #include "picture/picture_format.h"
+#include "picture/png_reduced_decode.h"
 
 #include <QImageReader>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
+
+// Row buffers, tables and the like beside the picture itself.
+constexpr qint64 workingBytes = qint64(1) << 20;
+// The largest reduction of a PNG read in rows.
+constexpr int largestPngReduction = 256;
 
 PictureFormat formatOf(const PictureBytes& bytes, CancelHook cancelled)
 {
@@ -26,12 +33,29 @@ QSize headerSize(const PictureBytes& bytes, CancelHook cancelled)
     PictureDevice device(bytes, cancelled);
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
-    return reader.size();
+    QSize size = reader.size();
+    // A BMP stored top-down has a negative height, which Qt hands on as it is.
+    if (size.height() < 0 && size.height() != INT_MIN)
+        size.setHeight(-size.height());
+    return size;
 }
 
 QSize reducedBox(QSize size, int reduction)
 {
     return {std::max(1, size.width() / reduction), std::max(1, size.height() / reduction)};
+}
+
+// A quarter, a sixteenth, ... of a level of `bytes`.
+qint64 halvingsOf(qint64 bytes)
+{
+    return bytes / 3 + 1;
+}
+
+StagePicture tooLarge()
+{
+    StagePicture none;
+    none.tooLarge = true;
+    return none;
 }
 
 // What Qt's reader takes for the JPEG at 1/`reduction`; -1 for a header it cannot read or one
@@ -42,14 +66,16 @@ qint64 needAt(const PictureBytes& bytes, QSize size, int reduction)
 }
 
 // A JPEG at 1/`reduction` of `size`, which the decoder makes from the coefficients without the
-// whole picture.
-QImage jpegAtReduction(const PictureBytes& bytes, QSize size, int reduction, CancelHook cancelled)
+// whole picture, under `share`: what the decode takes and `extraBytes` more. The share outlives
+// the reader, whose memory goes first.
+QImage jpegAtReduction(const PictureBytes& bytes, QSize size, int reduction, CancelHook cancelled,
+                       qint64 extraBytes, std::shared_ptr<BudgetShare>& share)
 {
     const qint64 need = needAt(bytes, size, reduction);
     if (need < 0)
         return {};
-    const BudgetShare share(need, cancelled, true); // outlives the reader, whose memory goes first
-    if (!share.granted())
+    share = std::make_shared<BudgetShare>(saturatingSum(need, extraBytes), cancelled, true);
+    if (!share->granted())
         return {};
     PictureDevice device(bytes, cancelled);
     QImageReader reader(&device);
@@ -63,35 +89,78 @@ QImage jpegAtReduction(const PictureBytes& bytes, QSize size, int reduction, Can
     return image;
 }
 
-// True when the JPEG at 1/`reduction` fits in the whole budget (it may still wait for room).
-bool fitsBudget(const PictureBytes& bytes, QSize size, int reduction)
+// The picture as the stage keeps it: with its halvings when they were given room, the share
+// then lowered to what the levels take. Without halvings the picture is drawn from itself at
+// every zoom.
+StagePicture keptPicture(QSize size, QImage image, std::shared_ptr<BudgetShare> share, bool withHalvings,
+                         CancelHook cancelled)
 {
-    const qint64 need = needAt(bytes, size, reduction);
-    return need >= 0 && need <= decodeBudget::total();
-}
-
-// The picture with its halvings when both fit in the whole budget together, so that what the
-// stage keeps stays within it; the halvings take a share of their own while they are made.
-// Without room for them the picture is drawn from itself at every zoom.
-std::vector<QImage> levelsWithinBudget(QImage image, CancelHook cancelled)
-{
-    const qint64 halvings = image.sizeInBytes() / 3 + 1; // a quarter, a sixteenth, ... of it
-    if (saturatingSum(image.sizeInBytes(), halvings) > decodeBudget::total())
-        return {paintablePicture(std::move(image))};
-    const BudgetShare share(halvings, cancelled, true);
-    if (!share.granted())
-        return {paintablePicture(std::move(image))};
-    return pictureLevels(std::move(image), 256, cancelled);
-}
-
-StagePicture pictureOf(QSize size, std::vector<QImage> levels, bool whole)
-{
-    if (levels.empty() || levels.front().isNull() || size.isEmpty())
+    if (image.isNull() || size.isEmpty())
         return {};
-    return {size, std::move(levels), whole};
+    std::vector<QImage> levels;
+    if (withHalvings)
+        levels = pictureLevels(std::move(image), 256, cancelled);
+    else
+        levels.push_back(paintablePicture(std::move(image)));
+    if (levels.empty() || levels.front().isNull())
+        return {};
+    if (share)
+        share->keep(levelBytes(levels));
+    StagePicture kept{size, std::move(levels), true};
+    kept.share = std::move(share);
+    return kept;
+}
+
+// A JPEG at the largest of the decoder's scales whose decode fits the stage's part.
+StagePicture wholeJpeg(const PictureBytes& bytes, QSize size, CancelHook cancelled)
+{
+    for (int reduction = 1; reduction <= 8; reduction *= 2) {
+        const qint64 need = needAt(bytes, size, reduction);
+        if (need < 0)
+            return {};
+        if (need > stageShareCap())
+            continue;
+        const QSize box = reduction == 1 ? size : reducedBox(size, reduction);
+        const qint64 halvings = halvingsOf(pictureBytes(box.width(), box.height(), 4));
+        const bool withHalvings = saturatingSum(need, halvings) <= stageShareCap();
+        std::shared_ptr<BudgetShare> share;
+        QImage image = jpegAtReduction(bytes, size, reduction, cancelled, withHalvings ? halvings : 0, share);
+        return keptPicture(size, std::move(image), std::move(share), withHalvings, cancelled);
+    }
+    return tooLarge();
+}
+
+// A PNG too large for the stage's part, shrunk by the smallest power of two that fits it as
+// its rows are read.
+StagePicture reducedPng(const PictureBytes& bytes, QSize size, CancelHook cancelled)
+{
+    if (!pngReadableInRows(bytes))
+        return tooLarge();
+    for (int reduction = 2; reduction <= largestPngReduction; reduction *= 2) {
+        const qint64 width = (qint64(size.width()) + reduction - 1) / reduction;
+        const qint64 height = (qint64(size.height()) + reduction - 1) / reduction;
+        const qint64 kept = pictureBytes(width, height, 4);
+        // The result, one row as read and the sums of one band of rows.
+        const qint64 need = saturatingSum(saturatingSum(kept, pictureBytes(size.width(), 1, 4)),
+                                          saturatingSum(pictureBytes(width, 1, 16), workingBytes));
+        if (need > stageShareCap())
+            continue;
+        const bool withHalvings = saturatingSum(need, halvingsOf(kept)) <= stageShareCap();
+        auto share = std::make_shared<BudgetShare>(need + (withHalvings ? halvingsOf(kept) : 0), cancelled, true);
+        if (!share->granted())
+            return {};
+        QImage image = decodePngReduced(bytes, reduction, cancelled);
+        return keptPicture(size, std::move(image), std::move(share), withHalvings, cancelled);
+    }
+    return tooLarge();
 }
 
 } // namespace
+
+qint64 stageShareCap()
+{
+    return decodeBudget::total() / 2;
+}
 
 int reductionFor(int zoom)
 {
@@ -108,7 +177,11 @@ StagePicture decodeFirstPicture(const PictureBytes& bytes, int reduction, Cancel
     const QSize size = headerSize(bytes, cancelled);
     if (!size.isValid() || size.isEmpty())
         return {};
-    return pictureOf(size, {paintablePicture(jpegAtReduction(bytes, size, std::min(reduction, 8), cancelled))}, false);
+    std::shared_ptr<BudgetShare> share;
+    QImage image = jpegAtReduction(bytes, size, std::min(reduction, 8), cancelled, 0, share);
+    StagePicture first = keptPicture(size, std::move(image), std::move(share), false, cancelled);
+    first.whole = false;
+    return first;
 }
 
 StagePicture decodeWholePicture(const PictureBytes& bytes, CancelHook cancelled)
@@ -116,22 +189,32 @@ StagePicture decodeWholePicture(const PictureBytes& bytes, CancelHook cancelled)
     const PictureFormat format = formatOf(bytes, cancelled);
     if (format == PictureFormat::None)
         return {};
-    if (format != PictureFormat::Jpeg) {
-        BudgetedDecode decoded = decodeWithinBudget(bytes, format, QSize(), cancelled, true);
-        if (decoded.outcome != BudgetedDecode::Outcome::Decoded)
-            return {};
-        const QSize size = decoded.image.size();
-        return pictureOf(size, levelsWithinBudget(std::move(decoded.image), cancelled), true);
-    }
     const QSize size = headerSize(bytes, cancelled);
-    if (!size.isValid() || size.isEmpty())
+    if (format == PictureFormat::Jpeg)
+        return size.isValid() && !size.isEmpty() ? wholeJpeg(bytes, size, cancelled) : StagePicture{};
+    // What the picture takes decoded: Qt's GIF reader keeps a second canvas, libtiff may read a
+    // strip beside it. A size the header does not give is left to the decode to find out.
+    qint64 whole = 0;
+    if (size.isValid() && !size.isEmpty()) {
+        const qint64 copies = format == PictureFormat::Gif || format == PictureFormat::Tiff ? 2 : 1;
+        whole = saturatingSum(saturatingProduct(pictureBytes(size.width(), size.height(), 4), copies), workingBytes);
+        if (whole > stageShareCap())
+            return format == PictureFormat::Png ? reducedPng(bytes, size, cancelled) : tooLarge();
+    }
+    const qint64 halvings = halvingsOf(pictureBytes(size.width(), size.height(), 4));
+    const bool withHalvings = whole > 0 && saturatingSum(whole, halvings) <= stageShareCap();
+    BudgetedDecode decoded = decodeWithinBudget(bytes, format, QSize(), cancelled, true, withHalvings ? halvings : 0, true);
+    switch (decoded.outcome) {
+    case BudgetedDecode::Outcome::Decoded: {
+        const QSize decodedSize = decoded.image.size();
+        return keptPicture(decodedSize, std::move(decoded.image), std::move(decoded.share), withHalvings, cancelled);
+    }
+    case BudgetedDecode::Outcome::TooLarge:
+        return tooLarge();
+    case BudgetedDecode::Outcome::Refused:
+    case BudgetedDecode::Outcome::Broken:
+    case BudgetedDecode::Outcome::Cancelled:
         return {};
-    // Too large for the whole budget at full size: the largest of the decoder's scales that fits.
-    // One that fits but has to wait for room waits here, on the worker.
-    for (int reduction = 1; reduction <= 8; reduction *= 2) {
-        if (!fitsBudget(bytes, size, reduction))
-            continue;
-        return pictureOf(size, levelsWithinBudget(jpegAtReduction(bytes, size, reduction, cancelled), cancelled), true);
     }
     return {};
 }

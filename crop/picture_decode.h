@@ -1,15 +1,20 @@
 #pragma once
 // The stage's picture decoded on a worker, within the shared decode budget (its share asked
-// ahead of the batch's, since the user is looking at it): a first picture at a reduced scale
-// that the JPEG decoder makes cheaply, then the whole one, or, for a JPEG too large for the
-// budget, the largest of the decoder's scales the budget allows. Never on the GUI thread: a
-// share may wait for room.
+// ahead of the batch's, since the user is looking at it), and kept under a share of that
+// budget for as long as it is shown: a first picture at a reduced scale that the JPEG decoder
+// makes cheaply, then the whole one. The stage keeps at most half of the budget, so the
+// workers always have the other half: a picture too large for that is shown reduced (a JPEG at
+// the largest of the decoder's scales that fits, a PNG shrunk as its rows are read), or, in a
+// format that cannot be read so, not at all. Never on the GUI thread: a share may wait for room.
 #include "crop/drawn_picture.h"
 #include "picture/cancel_hook.h"
 #include "picture/picture_bytes.h"
 
 // Picture files up to this size are read whole before decoding; larger ones are streamed.
 constexpr qint64 stagePictureReadCap = qint64(64) << 20;
+
+// The most of the decode budget that the stage's picture may keep.
+qint64 stageShareCap();
 
 // The largest of the JPEG decoder's reductions (1, 2, 4, 8) whose picture still has the pixels
 // shown at `zoom` per mille.
@@ -19,7 +24,8 @@ int reductionFor(int zoom);
 // other formats, for a reduction of 1, and for bytes that do not decode.
 StagePicture decodeFirstPicture(const PictureBytes& bytes, int reduction, CancelHook cancelled);
 
-// The whole picture with its levels, marked whole. A null picture for bytes that are no picture
-// Qt's readers take, a header claiming more than the data can hold, or a picture too large even
-// at the smallest scale.
+// The picture with its levels, marked whole: with all its pixels where they fit the stage's
+// part of the budget, else reduced (StagePicture::reduced). A null picture for bytes that are
+// no picture Qt's readers take or a header claiming more than the data can hold, and one
+// marked too large for a picture that cannot be held even reduced.
 StagePicture decodeWholePicture(const PictureBytes& bytes, CancelHook cancelled);

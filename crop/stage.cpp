@@ -24,6 +24,17 @@ namespace {
 // A clicked item is shown at a quarter of its size.
 constexpr int itemZoom = 1000 / 4;
 
+// The old picture's levels of up to this size stay on the stage while a new one loads; the
+// rest of it goes at once with its share of the decode budget.
+constexpr qint64 standInBytes = qint64(4) << 20;
+
+StageHolding holdingOf(const StagePicture& picture)
+{
+    if (picture.isNull())
+        return StageHolding::Nothing;
+    return picture.reduced() ? StageHolding::Reduced : StageHolding::Whole;
+}
+
 // A dropped file's name with its own bytes: the URL's percent-encoded path decoded to bytes,
 // so a name that is not UTF-8 keeps its escapes instead of being mangled by QUrl.
 QString localPath(const QUrl& url)
@@ -146,18 +157,27 @@ void Stage::rotate()
     turnTo(sg::rotateStep(angle));
 }
 
+void Stage::startLoad(const QString& path, int reduction)
+{
+    picture = standIn(picture, standInBytes);
+    held = StageHolding::Nothing;
+    firstShown = false;
+    loader->load(path, reduction);
+    update();
+}
+
 void Stage::showItem(const QString& path)
 {
     arrival = Arrival::Item;
     placed = false;
-    loader->load(path, reductionFor(itemZoom));
+    startLoad(path, reductionFor(itemZoom));
 }
 
 void Stage::showFile(const QString& path)
 {
     arrival = Arrival::File;
     placed = true;
-    loader->load(path, reductionFor(zoom));
+    startLoad(path, reductionFor(zoom));
 }
 
 void Stage::clearPicture()
@@ -170,18 +190,27 @@ void Stage::showPicture(const StagePicture& shown)
     loader->cancel();
     placed = true;
     picture = shown;
+    held = holdingOf(shown);
     update();
 }
 
 void Stage::pictureReady(const StagePicture& arrived)
 {
-    // A whole picture that failed after its first one arrived: the first is the best there is.
-    if (arrived.isNull() && arrived.whole && !picture.isNull() && !picture.whole && placed) {
+    // A whole picture that failed after its first one arrived: the first is the best there is,
+    // but it is not the picture.
+    if (arrived.isNull() && arrived.whole && firstShown && !picture.isNull() && !picture.whole && placed) {
         picture.whole = true;
+        held = arrived.tooLarge ? StageHolding::Reduced : StageHolding::Unreadable;
         emit pictureArrived(true);
         return;
     }
     picture = arrived;
+    firstShown = !arrived.whole;
+    if (arrived.whole) {
+        held = holdingOf(arrived);
+        if (arrived.isNull())
+            held = arrived.tooLarge ? StageHolding::TooLarge : StageHolding::Unreadable;
+    }
     if (!placed) {
         // The item lands as a click puts it: the corner stays while the zoom becomes 250, then
         // the turn upright keeps the centre.
@@ -204,6 +233,12 @@ void Stage::paintEvent(QPaintEvent* event)
     painter.setClipRect(event->rect());
     painter.fillRect(event->rect(), backgroundColour());
     drawPicture(painter, picture, {left, top}, angle, zoom);
+    if (picture.isNull() && (held == StageHolding::Unreadable || held == StageHolding::TooLarge)) {
+        // An item that could not be shown says so, rather than leaving an empty stage that
+        // looks like a picture of the background.
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("图片无法显示"));
+    }
 }
 
 QByteArray Stage::snapshotArea(int areaLeft, int areaTop, int width, int height, const QColor& background) const

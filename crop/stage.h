@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "crop/drawn_picture.h"
+#include "crop/stage_holding.h"
 
 class StageLoader;
 
@@ -40,8 +41,10 @@ public:
 
     // A clicked item's file. When its first picture arrives it takes the old corner at 250 per
     // mille, then is turned upright keeping its centre (angle 360). A JPEG shows first from a
-    // quarter-size decode, then from the whole picture; a file that is no picture leaves only
-    // the background.
+    // quarter-size decode, then from the whole picture; a file that is no picture, or one too
+    // large to hold even reduced, leaves the background with a notice that it cannot be shown.
+    // Until a new picture arrives only a small stand-in of the old one stays, so the old one's
+    // share of the decode budget goes back at once.
     void showItem(const QString& path);
     // A dropped file: only the picture changes, first at the scale shown where it can.
     void showFile(const QString& path);
@@ -52,6 +55,8 @@ public:
     void showPicture(const StagePicture& shown);
     // False while a picture asked for has not yet arrived whole.
     bool pictureWhole() const;
+    // What the stage holds of the picture asked for last; meaningful once pictureWhole().
+    StageHolding holding() const { return held; }
 
     int currentAngle() const { return angle; } // degrees, as asked (may exceed 359)
     int currentZoom() const { return zoom; }   // per mille
@@ -94,9 +99,11 @@ private:
     void applyZoomStep(bool in);
     void turnTo(int newAngle);
     void pictureReady(const StagePicture& arrived);
+    void startLoad(const QString& path, int reduction);
     QSize shownSize(int turn) const;
 
     StagePicture picture;
+    StageHolding held = StageHolding::Nothing;
     int left = 0; // the shown picture's top-left corner, in stage pixels
     int top = 0;
     int angle = 0; // degrees as last asked; the picture is turned by it reduced to 0..359
@@ -110,4 +117,5 @@ private:
     StageLoader* loader;
     Arrival arrival = Arrival::File;
     bool placed = true; // false until a clicked item's first picture has landed
+    bool firstShown = false; // the load under way has handed over its first picture
 };

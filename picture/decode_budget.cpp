@@ -13,6 +13,7 @@ struct Budget {
     std::condition_variable changed;
     qint64 total = decodeBudget::defaultTotal;
     qint64 inUse = 0;
+    qint64 kept = 0; // of inUse, the kept pictures' shares
     qint64 peak = 0;
     std::deque<quint64> line; // tickets of the shares in line, oldest first
     quint64 nextTicket = 0;
@@ -55,6 +56,13 @@ qint64 inUse()
     return b.inUse;
 }
 
+qint64 kept()
+{
+    Budget& b = budget();
+    std::lock_guard guard(b.lock);
+    return b.kept;
+}
+
 qint64 peak()
 {
     Budget& b = budget();
@@ -94,7 +102,11 @@ BudgetShare::BudgetShare(qint64 bytes, CancelHook cancelled, bool ahead)
             break;
         }
         const bool turn = ahead || b.line.front() == ticket;
-        if (turn && b.inUse + bytes <= b.total) {
+        const bool fits = b.inUse + bytes <= b.total;
+        // Only kept pictures in use, and still no room: waiting would last as long as they
+        // are shown.
+        const bool besideKeptOnly = b.inUse == b.kept && bytes > b.total - b.kept;
+        if (turn && (fits || besideKeptOnly)) {
             b.inUse += bytes;
             b.peak = std::max(b.peak, b.inUse);
             bytes_ = bytes;
@@ -125,5 +137,23 @@ BudgetShare::~BudgetShare()
     Budget& b = budget();
     std::lock_guard guard(b.lock);
     b.inUse -= bytes_;
+    if (kept_)
+        b.kept -= bytes_;
+    b.changed.notify_all();
+}
+
+void BudgetShare::keep(qint64 bytes)
+{
+    if (bytes_ <= 0)
+        return;
+    const qint64 lowered = std::clamp<qint64>(bytes, 0, bytes_);
+    Budget& b = budget();
+    std::lock_guard guard(b.lock);
+    b.inUse -= bytes_ - lowered;
+    if (kept_)
+        b.kept -= bytes_;
+    b.kept += lowered;
+    kept_ = true;
+    bytes_ = lowered;
     b.changed.notify_all();
 }

@@ -15,6 +15,8 @@ void setTotal(qint64 bytes);
 qint64 total();
 // Bytes granted now; the most granted at once since resetPeak(); shares waiting for room.
 qint64 inUse();
+// Bytes of the granted ones that hold a kept picture (BudgetShare::keep) rather than a decode.
+qint64 kept();
 qint64 peak();
 void resetPeak();
 int waiting();
@@ -30,6 +32,10 @@ public:
     // a large one is not starved by a stream of small ones; a share asked `ahead` (the picture
     // on screen) goes first as soon as it fits. More than the whole budget is TooLarge at
     // once; the wait ends as Cancelled once `cancelled` (may be null) says so.
+    // Kept pictures leave less room, but never for ever: a share larger than the room they
+    // leave is granted once nothing but kept pictures is in use, so a decode that would fit
+    // the budget alone still goes while a picture stays on screen (the budget is then passed
+    // by at most what is kept).
     BudgetShare(qint64 bytes, CancelHook cancelled, bool ahead = false);
     ~BudgetShare();
     BudgetShare(const BudgetShare&) = delete;
@@ -38,7 +44,12 @@ public:
     Outcome outcome() const { return outcome_; }
     bool granted() const { return outcome_ == Outcome::Granted; }
 
+    // From a decode's share to a kept picture's: lowered to `bytes` (never raised, so it never
+    // waits) and counted as kept from now on, until the share goes.
+    void keep(qint64 bytes);
+
 private:
     qint64 bytes_ = 0; // held; 0 unless granted
+    bool kept_ = false;
     Outcome outcome_ = Outcome::Granted;
 };

@@ -28,8 +28,10 @@
 #include "crop/crop_list_view.h"
 #include "crop/crop_page.h"
 #include "crop/stage.h"
+#include "picture/decode_budget.h"
 #include "verify/verification_grid.h"
 #include "picture_fixtures.h"
+#include "plain_png.h"
 #include "scratch_folder.h"
 #include "stage_fixture.h"
 #include "crop_window_fixture.h"
@@ -344,6 +346,77 @@ TEST_F(CropAndSaveTest, EachGuardSaysWhyAndLosesNothing)
         if (!files::pathExists(source()))
             ASSERT_TRUE(files::writeWhole(source(), jpegOf(1000, 800, Qt::red)));
     }
+}
+
+// An item the stage could not show whole is never saved: no grey picture of the background,
+// no "保存成功", and above all no source moved to the trash. The crop comes right after the
+// click, while the item still loads.
+TEST_F(CropAndSaveTest, AnItemWithoutItsWholePictureIsNeitherSavedNorTrashed)
+{
+    const qint64 saved = decodeBudget::total();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 budget;
+        QString message;
+        StageHolding held;
+    } rows[] = {
+        {"text.x.jpg", "not a picture at all", saved, QStringLiteral("图片无法读取，未裁剪："), StageHolding::Unreadable},
+        {"empty.jpg", {}, saved, QStringLiteral("图片无法读取，未裁剪："), StageHolding::Unreadable},
+        // 16384 × 16384 takes 1 GB whole: shown shrunk as its rows are read, never held whole.
+        {"huge.png", plainPng(16384, 16384, qRgb(90, 90, 90)), qint64(64) << 20, QStringLiteral("图片过大，未裁剪："),
+         StageHolding::Reduced},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString name = QString::fromUtf8(r.name);
+        write(name, r.bytes);
+        loadFolder();
+        decodeBudget::setTotal(r.budget);
+        script->log.messages.clear();
+        clickItem(rowOf(name));
+        control<QLineEdit>("编辑框_裁剪图片存放路径")->setText(out.path());
+        control<QCheckBox>("选择框_删除原路径图片")->setChecked(true);
+        click("按钮_裁剪图片");
+        EXPECT_EQ(script->log.messages, QStringList{r.message + name});
+        EXPECT_EQ(suffixes(log()), QStringList{QStringLiteral(" 修改图片失败")});
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
+        EXPECT_TRUE(files::pathExists(path(name)));
+        EXPECT_FALSE(files::pathExists(trashed(name)));
+        EXPECT_EQ(stage().holding(), r.held);
+        // The stage says so rather than showing an empty stage as if it were the picture.
+        const QImage shown = stage().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage background(shown.size(), QImage::Format_RGB32);
+        background.fill(stage().backgroundColour());
+        EXPECT_NE(shown, background);
+        if (r.held == StageHolding::Reduced) {
+            EXPECT_EQ(stage().pictureSourceSize(), QSize(2048, 2048)) << "an eighth of each side fits half the budget";
+            EXPECT_EQ(QColor(shown.pixel(10, 100)), QColor(90, 90, 90));
+        }
+        decodeBudget::setTotal(saved);
+        files::removeFile(path(name));
+    }
+}
+
+// What the stage shows is held under the decode budget that every decode shares, and only
+// while it is shown.
+TEST_F(CropPageTest, TheShownPictureCountsAgainstTheDecodeBudget)
+{
+    write(QStringLiteral("photo.png"), plainPicture(1200, 1000, Qt::blue));
+    write(QStringLiteral("text.jpg"), "not a picture");
+    loadFolder();
+    ASSERT_EQ(decodeBudget::inUse(), 0) << "the start-up picture is the program's own";
+    clickItem(rowOf(QStringLiteral("photo.png")));
+    ASSERT_TRUE(waitWhole(stage()));
+    ASSERT_EQ(stage().holding(), StageHolding::Whole);
+    // The picture and its halvings, a third more.
+    EXPECT_GE(decodeBudget::inUse(), qint64(1200) * 1000 * 4);
+    EXPECT_LE(decodeBudget::inUse(), qint64(1200) * 1000 * 4 * 4 / 3 + (1 << 20));
+    EXPECT_EQ(decodeBudget::kept(), decodeBudget::inUse());
+    clickItem(rowOf(QStringLiteral("text.jpg")));
+    ASSERT_TRUE(waitWhole(stage()));
+    EXPECT_EQ(stage().holding(), StageHolding::Unreadable);
+    EXPECT_EQ(decodeBudget::inUse(), 0);
 }
 
 TEST_F(CropAndSaveTest, AnOutputNeverReplacesAPicture)

@@ -261,43 +261,51 @@ TEST(StageDecoding, aJpegComesFirstAtTheReducedScaleThenWhole)
     EXPECT_EQ(whole.levels.front().size(), QSize(800, 600));
 }
 
-TEST(StageDecoding, aJpegTooLargeForTheBudgetComesAtTheLargestScaleThatFits)
+TEST(StageDecoding, aJpegTooLargeForTheStagesPartOfTheBudgetComesAtTheLargestScaleThatFits)
 {
     // 2000 × 1600 takes 18.3 MB whole: the picture, and 5.5 MB of the decoder's working memory;
     // 11.9 MB at 1/2, 7.1 MB at 1/4 and 5.9 MB at 1/8, where the picture Qt's reader returns
-    // comes on top of the one libjpeg makes.
+    // comes on top of the one libjpeg makes. The stage keeps at most half of the budget.
     const QByteArray jpeg = encodeJpeg(photoLikeImage(2000, 1600, 5), false);
     const qint64 saved = decodeBudget::total();
     const struct {
         qint64 budget;
         QSize shown; // (0, 0): no picture at all
-    } rows[] = {{qint64(64) << 20, {2000, 1600}}, {qint64(16) << 20, {1000, 800}}, {qint64(9) << 20, {500, 400}},
-                {qint64(13) << 19, {250, 200}}, {qint64(4) << 20, {0, 0}}};
+    } rows[] = {{qint64(64) << 20, {2000, 1600}}, {qint64(32) << 20, {1000, 800}}, {qint64(16) << 20, {500, 400}},
+                {qint64(13) << 20, {250, 200}}, {qint64(8) << 20, {0, 0}}};
     for (const auto& r : rows) {
+        SCOPED_TRACE(r.budget);
         decodeBudget::setTotal(r.budget);
         const StagePicture picture = decodeWholePicture(bytesOf(jpeg), nullptr);
-        EXPECT_EQ(picture.isNull() ? QSize(0, 0) : picture.levels.front().size(), r.shown) << r.budget;
+        EXPECT_EQ(picture.isNull() ? QSize(0, 0) : picture.levels.front().size(), r.shown);
+        EXPECT_EQ(picture.reduced(), !r.shown.isEmpty() && r.shown != QSize(2000, 1600));
+        EXPECT_EQ(picture.tooLarge, r.shown.isEmpty()) << "too large, not unreadable";
         if (!picture.isNull())
             EXPECT_EQ(picture.size, QSize(2000, 1600)) << "placed as the whole picture";
     }
     decodeBudget::setTotal(saved);
 }
 
-TEST(StageDecoding, halvingsAreKeptOnlyWhereThePictureAndThemFitTheBudget)
+TEST(StageDecoding, halvingsAreKeptOnlyWhereThePictureAndThemFitTheStagesPart)
 {
     // 2000 × 1600 takes 12.8 MB and its decode a megabyte more; its halvings another 4.3 MB.
+    // Beyond half the budget it is read reduced, in rows.
     const QByteArray png = plainPicture(2000, 1600);
     const qint64 saved = decodeBudget::total();
     const struct {
         qint64 budget;
+        QSize kept;
         size_t levels;
-    } rows[] = {{qint64(64) << 20, 4}, {qint64(14) << 20, 1}};
+    } rows[] = {{qint64(64) << 20, {2000, 1600}, 4}, {qint64(28) << 20, {2000, 1600}, 1}, {qint64(14) << 20, {1000, 800}, 3}};
     for (const auto& r : rows) {
+        SCOPED_TRACE(r.budget);
         decodeBudget::setTotal(r.budget);
         const StagePicture picture = decodeWholePicture(bytesOf(png), nullptr);
-        ASSERT_FALSE(picture.isNull()) << r.budget;
-        EXPECT_EQ(picture.levels.front().size(), QSize(2000, 1600)) << r.budget;
-        EXPECT_EQ(picture.levels.size(), r.levels) << r.budget;
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.size, QSize(2000, 1600));
+        EXPECT_EQ(picture.levels.front().size(), r.kept);
+        EXPECT_EQ(picture.levels.size(), r.levels);
+        EXPECT_EQ(QColor(picture.levels.back().pixel(3, 3)), QColor(Qt::red));
     }
     decodeBudget::setTotal(saved);
 }

@@ -139,6 +139,31 @@ TEST_F(DecodeBudget, workersTogetherNeverHoldMoreThanTheBudget)
     EXPECT_LE(decodeBudget::peak(), 12 * MB);
 }
 
+TEST_F(DecodeBudget, aKeptPictureCountsUntilItGoesAndNeverStopsTheDecodesForGood)
+{
+    // The stage keeps 6 of the 8 MB: a decode of 2 MB goes beside it at once; one of 4 MB
+    // waits while that runs, then goes once nothing but the kept picture is in use.
+    auto kept = std::make_unique<BudgetShare>(7 * MB, nullptr, true);
+    kept->keep(6 * MB);
+    EXPECT_EQ(decodeBudget::inUse(), 6 * MB);
+    EXPECT_EQ(decodeBudget::kept(), 6 * MB);
+    auto small = std::make_unique<BudgetShare>(2 * MB, nullptr);
+    ASSERT_TRUE(small->granted());
+    auto large = std::async(std::launch::async, [] {
+        const BudgetShare share(4 * MB, windowIsClosing);
+        return share.outcome();
+    });
+    ASSERT_TRUE(within10s([] { return decodeBudget::waiting() == 1; }));
+    EXPECT_EQ(decodeBudget::inUse(), 8 * MB) << "the large one waits for the small one";
+    small.reset();
+    ASSERT_TRUE(within10s([&large] { return large.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+    closing = true; // ends a wait that would otherwise last as long as the picture is kept
+    EXPECT_EQ(large.get(), BudgetShare::Outcome::Granted);
+    kept.reset();
+    EXPECT_EQ(decodeBudget::inUse(), 0);
+    EXPECT_EQ(decodeBudget::kept(), 0);
+}
+
 TEST_F(DecodeBudget, displayTakesOnlyWhatTheBoxShows)
 {
     const QSize box(183, 208);
