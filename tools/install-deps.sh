@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program, its tests and benchmarks need (GNU parallel for
-# the test that shares a check among jobs, jpeginfo as a benchmark's reference); with the
+# the test that shares a check among jobs, jpeginfo as a benchmark's reference, scikit-image
+# for the sample portrait and cat the face tests search); with the
 # argument "fuzz", also what the fuzz targets need; with "package", what checks the Debian
 # package.
 # Quick when everything is present: it only asks dpkg, and calls apt-get for what is missing.
@@ -10,10 +11,12 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-image-formats-plugins
   libjpeg62-turbo-dev libgif-dev libtiff-dev libpng-dev
+  libdlib-dev liblapack-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n desktop-file-utils dpkg-dev librsvg2-bin
   xvfb xauth fonts-noto-cjk
   parallel jpeginfo
+  python3-skimage
 )
 
 # `make fuzz` alone calls this with "fuzz": clang and its libFuzzer runtime, which the

@@ -1,0 +1,74 @@
+#include "picture/face_finder.h"
+
+// The program's only reader of dlib's headers: they take seconds to compile.
+#include <dlib/image_processing/frontal_face_detector.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// Built once per process: the model is stored compressed in the header, and unpacking it takes
+// most of a second. Copying the built detector costs a tenth of a millisecond.
+const dlib::frontal_face_detector& sharedDetector()
+{
+    static const dlib::frontal_face_detector detector = dlib::get_frontal_face_detector();
+    return detector;
+}
+
+// A search changes the detector it runs on (it keeps the picture's features in it): one
+// detector per thread.
+dlib::frontal_face_detector& threadDetector()
+{
+    thread_local dlib::frontal_face_detector detector = sharedDetector();
+    return detector;
+}
+
+// The picture in grey, as dlib reads it: a quarter faster than in colour, and found alike.
+dlib::array2d<unsigned char> dlibPicture(const QImage& picture)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    dlib::array2d<unsigned char> out(grey.height(), grey.width());
+    for (int y = 0; y < grey.height(); ++y)
+        std::memcpy(&out[y][0], grey.constScanLine(y), size_t(grey.width()));
+    return out;
+}
+
+// Faces must score this far above the detector's own threshold. At that threshold the badges
+// on a portrait's suit pass for faces at some scales (scoring up to 0.3), and the largest of
+// them would place the photo; a frontal face clear of the smallest size found scores 0.8 and more.
+constexpr double scoreMargin = 0.5;
+
+} // namespace
+
+void prepareFaceFinder()
+{
+    sharedDetector();
+}
+
+std::vector<QRect> findFaces(const QImage& picture)
+{
+    if (picture.isNull())
+        return {};
+    QImage searched = picture;
+    if (std::max(picture.width(), picture.height()) > faceSearchSide)
+        searched = picture.scaled(faceSearchSide, faceSearchSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (searched.isNull())
+        return {};
+    const double sx = double(picture.width()) / searched.width();
+    const double sy = double(picture.height()) / searched.height();
+
+    const std::vector<dlib::rectangle> found = threadDetector()(dlibPicture(searched), scoreMargin);
+    std::vector<QRect> faces;
+    faces.reserve(found.size());
+    for (const dlib::rectangle& r : found) {
+        // dlib's right and bottom are inclusive, as QRect's are: the box's edges are left and
+        // right + 1 in pixel-edge terms, and those are what scale.
+        const int left = int(std::lround(r.left() * sx));
+        const int top = int(std::lround(r.top() * sy));
+        const int right = int(std::lround((r.right() + 1) * sx));
+        const int bottom = int(std::lround((r.bottom() + 1) * sy));
+        faces.emplace_back(left, top, right - left, bottom - top);
+    }
+    return faces;
+}

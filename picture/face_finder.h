@@ -1,0 +1,22 @@
+#pragma once
+// Frontal faces in a picture, found with dlib's face detector (gradient histograms and a linear
+// model built into the program, no model file). A search takes tens of milliseconds on an
+// 800-pixel picture: call it from a worker, never on the GUI thread. Safe from several threads
+// at once: each thread searches with a detector of its own.
+#include <QImage>
+#include <QRect>
+
+#include <vector>
+
+// The longest side searched: a larger picture is searched on a reduced copy.
+constexpr int faceSearchSide = 800;
+
+// The boxes of the frontal faces in `picture` (each about as wide as tall, from the brows to
+// the chin), in the picture's own pixels; a box may reach past the picture's edges. Faces
+// smaller than about 80 pixels on the searched copy are not found. Empty for a null picture.
+std::vector<QRect> findFaces(const QImage& picture);
+
+// Builds the detector's model, which takes most of a second of one core the first time in the
+// process (it is stored compressed); later calls, and searches, find it built. A worker may call
+// it early so that the first picture does not wait.
+void prepareFaceFinder();
