@@ -9,7 +9,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-image-formats-plugins
-  libjpeg62-turbo-dev libgif-dev libtiff-dev
+  libjpeg62-turbo-dev libgif-dev libtiff-dev libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n desktop-file-utils dpkg-dev librsvg2-bin
   xvfb xauth fonts-noto-cjk

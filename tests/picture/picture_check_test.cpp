@@ -25,6 +25,7 @@ const char* verdictName(PictureVerdict v)
     case PictureVerdict::Picture: return "Picture";
     case PictureVerdict::Damaged: return "Damaged";
     case PictureVerdict::NoPicture: return "NoPicture";
+    case PictureVerdict::TooLargeToJudge: return "TooLargeToJudge";
     }
     return "?";
 }

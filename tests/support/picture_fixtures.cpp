@@ -575,11 +575,13 @@ std::vector<PictureFixture> pictureFixtures()
         {"text.txt", "just some words, no picture\n", V::NoPicture, none},
         {"jpeg-truncated-header.jpg", cut(jpeg, 20), V::NoPicture, none},
         {"png-truncated-header.png", cut(png, 20), V::NoPicture, none},
-        {"jpeg-bomb-60000x60000.jpg", forgeJpegSize(jpeg, 60000, 60000), V::NoPicture, QSize(60000, 60000)},
+        // Headers claiming far more than their few kilobytes of data hold: read a few rows at a
+        // time, never held, they show their data cut short.
+        {"jpeg-bomb-60000x60000.jpg", forgeJpegSize(jpeg, 60000, 60000), V::Damaged, QSize(60000, 60000)},
         // Its coefficients would take 50 MB, from a file of a few kilobytes: cut, not decoded.
         {"progressive-jpeg-claiming-4096x4096.jpg", forgeJpegSize(progressive, 4096, 4096), V::Damaged,
             QSize(4096, 4096)},
-        {"png-bomb-60000x60000.png", forgePngSize(png, 60000, 60000), V::NoPicture, QSize(60000, 60000)},
+        {"png-bomb-60000x60000.png", forgePngSize(png, 60000, 60000), V::Damaged, QSize(60000, 60000)},
         {"jpeg-garbage-in-entropy-data.jpg", garbleJpegScan(jpeg), V::Damaged, size},
         {"png-bad-crc.png", breakPngCrc(png), V::Damaged, size},
 
