@@ -123,8 +123,9 @@ TEST_F(DecodeBudget, waitForAShareEndsOnceTheWindowIsClosing)
 TEST_F(DecodeBudget, workersTogetherNeverHoldMoreThanTheBudget)
 {
     // Each decode takes over a third of the budget: at most two at once, whatever the workers.
+    // A BMP is decoded whole (a PNG's rows would be read a few at a time, on a small share).
     decodeBudget::setTotal(12 * MB);
-    const QString file = write("photo.png", encodeWithQt(photoLikeImage(1024, 1024, 4), "png"));
+    const QString file = write("photo.bmp", encodeWithQt(photoLikeImage(1024, 1024, 4), "bmp"));
     std::vector<std::future<int>> workers;
     for (int w = 0; w < 6; ++w) {
         workers.push_back(std::async(std::launch::async, [file] {
