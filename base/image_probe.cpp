@@ -3,6 +3,7 @@
 #include "base/files.h"
 #include "base/icon_directory.h"
 #include "base/jpeg_header.h"
+#include "base/png_reader.h"
 #include "base/tiff_file.h"
 
 #include <QBuffer>
@@ -27,6 +28,9 @@ QSize measureFromHere(QIODevice* device)
     // Qt's own test for a JPEG; libjpeg reads the header without Qt's warnings on stderr.
     if (head.startsWith("\xFF\xD8"))
         return jpegHeaderSize(device);
+    // Qt's PNG reader keeps libpng's limit of a million pixels a side, and prints its warnings.
+    if (head == QByteArrayView("\x89PNG", 4))
+        return pngHeaderSize(device);
     // libtiff reads the directory as Qt's TIFF reader would, with its messages kept in.
     if (head == QByteArrayView("II*\0", 4) || head == QByteArrayView("MM\0*", 4))
         return tiffHeaderSize(device);

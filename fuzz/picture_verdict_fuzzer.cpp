@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const PictureFacts facts = examinePictureFile(inputPath, workerBuffer, neverCancelled);
     fuzzRequire(facts.verdict == PictureVerdict::Picture || facts.verdict == PictureVerdict::Damaged
-                    || facts.verdict == PictureVerdict::NoPicture,
-                "one of the three verdicts");
+                    || facts.verdict == PictureVerdict::NoPicture || facts.verdict == PictureVerdict::TooLargeToJudge,
+                "one of the four verdicts");
     fuzzRequire(isSize(QSize(facts.width, facts.height)), "a width and a height, or neither");
     fuzzRequire(workerBuffer.bytes().isEmpty(), "the worker's buffer emptied after use");
     fuzzRequire(probePictureFile(inputPath) == QSize(facts.width, facts.height),

@@ -45,8 +45,12 @@
 // | any other warning      | damaged | unknown to this table: better a false alarm than a broken upload |
 //
 // A fatal error before the frame header is read means no picture; after it, damage, except
-// that running out of the memory granted means no picture. A header over the decoder's
-// allocation limit, or one that needs more than the whole decode budget, is no picture.
+// that running out of the memory granted means too large to judge. The check never holds the
+// picture, so its size is no fault: a single-scan file of any size is read a few rows at a
+// time. A file in several scans keeps every block's coefficients until its last scan (no
+// scaling spares them); when they alone need more than the whole decode budget, nothing
+// can be judged within it, and the file is too large to judge, not broken and not "no
+// picture". So are sizes past libjpeg's own limit of 65500 pixels a side.
 
 namespace {
 
@@ -389,13 +393,6 @@ bool dataCanHoldEveryBlock(const jpeg_decompress_struct& cinfo, qint64 fileSize)
     return saturatingProduct(fileSize, 8) >= blocks;
 }
 
-bool decodedWithinLimit(const jpeg_decompress_struct& cinfo)
-{
-    // Qt's decoder refuses a picture whose image would pass its allocation limit; so does this.
-    const qint64 bytesPerPixel = cinfo.num_components == 1 ? 1 : 4;
-    return withinAllocationLimit(pictureBytes(cinfo.image_width, cinfo.image_height, bytesPerPixel));
-}
-
 bool memoryRanOut(int code)
 {
     return code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE;
@@ -413,23 +410,29 @@ PictureVerdict checkJpeg(const PictureBytes& bytes, CancelHook cancelled)
     std::optional<BudgetShare> share; // outlives the run, so libjpeg's memory is gone first
     Run run(bytes, cancelled);
     Check& c = *run.check;
-    if (!readHeader(c) || !decodedWithinLimit(c.cinfo))
-        return PictureVerdict::NoPicture;
-    const qint64 need = saturatingSum(coefficientBytes(c.cinfo), workingBytes(c.cinfo));
-    if (need > decodeBudget::total())
-        return PictureVerdict::NoPicture;
+    if (!readHeader(c))
+        return c.err.msg_code == JERR_IMAGE_TOO_BIG ? PictureVerdict::TooLargeToJudge : PictureVerdict::NoPicture;
     if (!dataCanHoldEveryBlock(c.cinfo, bytes.size()))
         return PictureVerdict::Damaged;
+    const qint64 need = saturatingSum(coefficientBytes(c.cinfo), workingBytes(c.cinfo));
+    if (need > decodeBudget::total())
+        return PictureVerdict::TooLargeToJudge;
     share.emplace(need, cancelled);
-    if (!share->granted())
+    switch (share->outcome()) {
+    case BudgetShare::Outcome::Granted:
+        break;
+    case BudgetShare::Outcome::TooLarge:
+        return PictureVerdict::TooLargeToJudge;
+    case BudgetShare::Outcome::Cancelled:
         return PictureVerdict::NoPicture;
+    }
     // libjpeg's own cap: its memory stays within the share it was granted.
     c.cinfo.mem->max_memory_to_use = long(need);
     const bool decoded = decodeAll(c);
     if (c.wasCancelled)
         return PictureVerdict::NoPicture;
     if (!decoded)
-        return memoryRanOut(c.err.msg_code) ? PictureVerdict::NoPicture : PictureVerdict::Damaged;
+        return memoryRanOut(c.err.msg_code) ? PictureVerdict::TooLargeToJudge : PictureVerdict::Damaged;
     return c.damaged || (c.endedEarly && !c.complete) ? PictureVerdict::Damaged : PictureVerdict::Picture;
 }
 

@@ -10,8 +10,9 @@
 
 bool looksLikeJpeg(const QByteArray& head);
 
-// Decodes within its share of the decode budget; a picture that needs more than the whole
-// budget is no picture. Once `cancelled` says so it stops, and its verdict means nothing.
+// Decodes within its share of the decode budget, a few rows at a time; a file in several
+// scans whose coefficients alone need more than the whole budget is too large to judge. Once
+// `cancelled` says so it stops, and its verdict means nothing.
 PictureVerdict checkJpeg(const PictureBytes& bytes, CancelHook cancelled);
 
 // The memory Qt's reader takes to decode the JPEG scaled to fit `box` (whole when `box` is

@@ -11,16 +11,20 @@
 #include "picture/picture_bytes.h"
 #include "picture/picture_device.h"
 #include "picture/picture_format.h"
+#include "picture/png_check.h"
 #include "picture/tiff_check.h"
+#include "picture/tiff_stream_check.h"
 
-// The verdict has three answers. No picture: nothing a decoder can show (not a picture at
-// all, a header that cannot be read, one that claims more than the decoder may allocate or
-// than the whole decode budget, or a kind of picture neither Qt's readers nor libtiff
+// The verdict has four answers. No picture: nothing a decoder can show (not a picture at
+// all, a header that cannot be read, or a kind of picture neither Qt's readers nor libtiff
 // support). Damaged: there is evidence that pixels are missing or wrong: data cut short or
-// corrupt. JPEG, GIF, BMP, TIFF and icons get checks of their own, because Qt's readers fill a
-// cut picture with grey and accept it, or refuse a cut file just as they refuse what they do
-// not support; a TIFF is decoded by libtiff, which says when its data is broken; for every
-// other format Qt's full decode is the judge.
+// corrupt. Too large to judge: a sound header whose data cannot be read within the decode
+// budget even in pieces, or whose format cannot be read in pieces. JPEG, PNG, GIF, BMP, TIFF
+// and icons get checks of their own, because Qt's readers fill a cut picture with grey and
+// accept it, refuse a cut file just as they refuse what they do not support, or need the
+// whole picture in memory; a TIFF is decoded by libtiff, which says when its data is broken;
+// for every other format Qt's full decode is the judge. Being too large to hold is no fault:
+// a picture beyond the budget is read in pieces and judged like any other.
 
 namespace {
 
@@ -48,13 +52,34 @@ PictureVerdict layoutVerdict(PictureFormat format, const PictureBytes& bytes, co
     }
 }
 
-// Qt's reader refused a file whose layout showed no damage. The PNG and WebP readers read
-// every kind of their format, so their refusal of a sound header means broken data; the
-// others also refuse kinds they do not support, which is no sign of damage.
+// Qt's reader refused a file whose layout showed no damage. The WebP reader reads every kind
+// of its format, so its refusal of a sound header means broken data; the others also refuse
+// kinds they do not support, which is no sign of damage.
 PictureVerdict refusal(PictureFormat format, QSize ownSize)
 {
-    const bool readsEveryKind = format == PictureFormat::Png || format == PictureFormat::Webp;
+    const bool readsEveryKind = format == PictureFormat::Webp;
     return readsEveryKind && !ownSize.isEmpty() ? PictureVerdict::Damaged : PictureVerdict::NoPicture;
+}
+
+// A picture too large to decode whole within the budget (or over the decoder's limit) whose
+// layout showed no damage: its data read in pieces, where its format can be read so.
+PictureVerdict inPieces(PictureFormat format, const PictureBytes& bytes, CancelHook cancelled)
+{
+    switch (format) {
+    case PictureFormat::Gif:
+        return PictureVerdict::Picture; // its layout check has followed every frame's codes
+    case PictureFormat::Tiff:
+        return checkTiffStreamed(bytes, cancelled);
+    case PictureFormat::None:
+    case PictureFormat::Jpeg:
+    case PictureFormat::Png:
+    case PictureFormat::Bmp:
+    case PictureFormat::Webp:
+    case PictureFormat::Ico:
+    case PictureFormat::Other:
+        break;
+    }
+    return PictureVerdict::TooLargeToJudge;
 }
 
 // `ownSize` is the file's own header's, whatever file its first bytes may name.
@@ -63,14 +88,17 @@ PictureVerdict judge(PictureFormat format, const PictureBytes& bytes, const QByt
 {
     if (format == PictureFormat::None)
         return PictureVerdict::NoPicture;
+    // JPEG and PNG are read a few rows at a time, whatever their size.
     if (format == PictureFormat::Jpeg)
         return checkJpeg(bytes, cancelled);
-    // A header over the decoder's limit is a bomb, whatever follows it.
-    if (!withinAllocationLimit(pictureBytes(ownSize.width(), ownSize.height(), 4)))
-        return PictureVerdict::NoPicture;
+    if (format == PictureFormat::Png)
+        return checkPng(bytes, cancelled);
     const PictureVerdict layout = layoutVerdict(format, bytes, head, cancelled);
     if (layout != PictureVerdict::Picture)
         return layout;
+    // A header over the decoder's limit is never decoded whole, however short the file.
+    if (!withinAllocationLimit(pictureBytes(ownSize.width(), ownSize.height(), 4)))
+        return inPieces(format, bytes, cancelled);
     const BudgetedDecode decode = decodeWithinBudget(bytes, format, QSize(), cancelled);
     switch (decode.outcome) {
     case BudgetedDecode::Outcome::Decoded:
@@ -80,6 +108,7 @@ PictureVerdict judge(PictureFormat format, const PictureBytes& bytes, const QByt
     case BudgetedDecode::Outcome::Broken:
         return PictureVerdict::Damaged;
     case BudgetedDecode::Outcome::TooLarge:
+        return inPieces(format, bytes, cancelled);
     case BudgetedDecode::Outcome::Cancelled:
         break;
     }

@@ -13,7 +13,10 @@ class BudgetShare;
 #include <QSize>
 #include <QString>
 
-enum class PictureVerdict { Picture, Damaged, NoPicture };
+// TooLargeToJudge: a sound header, but even reading the data a piece at a time needs more
+// memory than the whole decode budget (a progressive JPEG's coefficients, one huge row), or
+// the format cannot be read in pieces; whether the data is sound is not known.
+enum class PictureVerdict { Picture, Damaged, NoPicture, TooLargeToJudge };
 
 // width and height are the probe's figures for the file's bytes, (0, 0) when it cannot measure.
 struct PictureFacts {
@@ -25,7 +28,8 @@ struct PictureFacts {
 // Looks at the file's first bytes and reads the rest (into `buffer`, or streamed when larger
 // than its cap) only when they can begin a picture; then judges it. A FIFO, a folder, a
 // missing or unreadable file is NoPicture with (0, 0), at once. A picture waits for its share
-// of the decode budget; one that needs more than the whole budget is NoPicture. Once
+// of the decode budget; one too large to decode whole within it is judged by reading its data
+// in pieces (PNG rows, JPEG scanlines, TIFF strips or tiles, GIF frames), keeping none. Once
 // `cancelled` says so, waits and long decodes end early and the facts mean nothing.
 PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer, CancelHook cancelled = windowClosing);
 

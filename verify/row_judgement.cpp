@@ -6,11 +6,19 @@
 RowOutcome judgeRow(const PictureFacts& facts, bool limitOn, int limitWidth, int limitHeight)
 {
     const QString resolution = resolutionText(facts.width, facts.height);
-    if (facts.verdict == PictureVerdict::NoPicture)
+    const bool overLimit = limitOn && (facts.width > limitWidth || facts.height > limitHeight);
+    switch (facts.verdict) {
+    case PictureVerdict::NoPicture:
         return {resolution, vtext::failure(), vtext::noPicture(), true};
-    if (facts.verdict == PictureVerdict::Damaged)
+    case PictureVerdict::Damaged:
         return {resolution, vtext::failure(), vtext::damaged(), true};
-    if (limitOn && (facts.width > limitWidth || facts.height > limitHeight))
+    case PictureVerdict::TooLargeToJudge:
+        // Its header is sound: over the limit it fails as any picture that size does.
+        return {resolution, vtext::failure(), overLimit ? vtext::tooLarge() : vtext::tooLargeToJudge(), true};
+    case PictureVerdict::Picture:
+        break;
+    }
+    if (overLimit)
         return {resolution, vtext::failure(), vtext::tooLarge(), true};
     if (limitOn)
         return {resolution, vtext::success(), vtext::withinLimit(), false};

@@ -27,6 +27,8 @@ inline QString failure() { return QStringLiteral("失败"); }
 // Reasons
 inline QString noPicture() { return QStringLiteral("非图片文件，或者图片不存在"); }
 inline QString damaged() { return QStringLiteral("图片已损坏"); }
+// A sound header whose data could not be read within the program's memory, even in pieces.
+inline QString tooLargeToJudge() { return QStringLiteral("图片过大，无法验证"); }
 inline QString tooLarge() { return QStringLiteral("分辨率过高"); }
 inline QString withinLimit() { return QStringLiteral("分辨率正常"); }
 inline QString pictureSound() { return QStringLiteral("图片正常"); }

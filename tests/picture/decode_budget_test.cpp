@@ -1,6 +1,6 @@
 // One memory budget for all decoding: a picture waits for its share, one that needs more than
-// the whole budget is no picture, a wait ends once the window is closing, and workers together
-// never hold more than the budget.
+// the whole budget is judged in pieces (or is too large to judge), a wait ends once the window
+// is closing, and workers together never hold more than the budget.
 #include "base/files.h"
 #include "base/image_probe.h"
 #include "picture/decode_budget.h"
@@ -59,10 +59,11 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(DecodeBudget, pictureThatNeedsMoreThanTheWholeBudgetIsNoPicture)
+TEST_F(DecodeBudget, pictureThatNeedsMoreThanTheWholeBudgetIsJudgedInPiecesWhereItsFormatAllows)
 {
     // 1600 x 1200 takes over 8 MB decoded, and a progressive JPEG's coefficients alone come
-    // near that; a baseline JPEG is checked a few rows at a time and fits.
+    // near that. PNG rows, baseline JPEG rows and GIF frames are read a few at a time and fit;
+    // the coefficients cannot be had in pieces, and a BMP is only ever decoded whole.
     const QImage large = photoLikeImage(1600, 1200, 4);
     const QImage small = photoLikeImage(64, 48, 4);
     const struct {
@@ -70,10 +71,11 @@ TEST_F(DecodeBudget, pictureThatNeedsMoreThanTheWholeBudgetIsNoPicture)
         QByteArray bytes;
         PictureVerdict verdict;
     } rows[] = {
-        {"large-progressive.jpg", encodeJpeg(large, true), PictureVerdict::NoPicture},
-        {"large.png", encodeWithQt(large, "png"), PictureVerdict::NoPicture},
-        {"large.gif", encodeGif(large, 1), PictureVerdict::NoPicture},
-        {"large.bmp", encodeWithQt(large, "bmp"), PictureVerdict::NoPicture},
+        {"large-progressive.jpg", encodeJpeg(large, true), PictureVerdict::TooLargeToJudge},
+        {"large.png", encodeWithQt(large, "png"), PictureVerdict::Picture},
+        {"large.gif", encodeGif(large, 1), PictureVerdict::Picture},
+        {"large.bmp", encodeWithQt(large, "bmp"), PictureVerdict::TooLargeToJudge},
+        {"large.tiff", encodeWithQt(large, "tiff"), PictureVerdict::Picture},
         {"large-baseline.jpg", encodeJpeg(large, false), PictureVerdict::Picture},
         {"small-progressive.jpg", encodeJpeg(small, true), PictureVerdict::Picture},
         {"small.png", encodeWithQt(small, "png"), PictureVerdict::Picture},
@@ -121,8 +123,9 @@ TEST_F(DecodeBudget, waitForAShareEndsOnceTheWindowIsClosing)
 TEST_F(DecodeBudget, workersTogetherNeverHoldMoreThanTheBudget)
 {
     // Each decode takes over a third of the budget: at most two at once, whatever the workers.
+    // A BMP is decoded whole (a PNG's rows would be read a few at a time, on a small share).
     decodeBudget::setTotal(12 * MB);
-    const QString file = write("photo.png", encodeWithQt(photoLikeImage(1024, 1024, 4), "png"));
+    const QString file = write("photo.bmp", encodeWithQt(photoLikeImage(1024, 1024, 4), "bmp"));
     std::vector<std::future<int>> workers;
     for (int w = 0; w < 6; ++w) {
         workers.push_back(std::async(std::launch::async, [file] {

@@ -25,6 +25,7 @@ const char* verdictName(PictureVerdict v)
     case PictureVerdict::Picture: return "Picture";
     case PictureVerdict::Damaged: return "Damaged";
     case PictureVerdict::NoPicture: return "NoPicture";
+    case PictureVerdict::TooLargeToJudge: return "TooLargeToJudge";
     }
     return "?";
 }
@@ -182,7 +183,7 @@ TEST_F(PictureCheck, longChecksEndOnceTheWindowIsClosing)
     }
 }
 
-TEST_F(PictureCheck, checksOfJpegGifAndTiffFilesSayNothingOnStderr)
+TEST_F(PictureCheck, checksOfJpegPngGifAndTiffFilesSayNothingOnStderr)
 {
     // Qt's messages end up in `messages`; whatever a library writes to stderr itself, in `said`.
     static QStringList messages;
@@ -195,7 +196,7 @@ TEST_F(PictureCheck, checksOfJpegGifAndTiffFilesSayNothingOnStderr)
     ::dup2(::fileno(capture), 2);
     int examined = 0;
     for (const PictureFixture& f : pictureFixtures()) {
-        if (!f.name.endsWith(".jpg") && !f.name.endsWith(".gif") && !f.name.endsWith(".tiff"))
+        if (!f.name.endsWith(".jpg") && !f.name.endsWith(".png") && !f.name.endsWith(".gif") && !f.name.endsWith(".tiff"))
             continue;
         EXPECT_TRUE(files::writeWhole(path(f.name), f.bytes)); // no early return: stderr is borrowed
         examinePictureFile(path(f.name), buffer);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <png.h>
 #include <tiffio.h>
 
 namespace {
@@ -575,11 +576,13 @@ std::vector<PictureFixture> pictureFixtures()
         {"text.txt", "just some words, no picture\n", V::NoPicture, none},
         {"jpeg-truncated-header.jpg", cut(jpeg, 20), V::NoPicture, none},
         {"png-truncated-header.png", cut(png, 20), V::NoPicture, none},
-        {"jpeg-bomb-60000x60000.jpg", forgeJpegSize(jpeg, 60000, 60000), V::NoPicture, QSize(60000, 60000)},
+        // Headers claiming far more than their few kilobytes of data hold: read a few rows at a
+        // time, never held, they show their data cut short.
+        {"jpeg-bomb-60000x60000.jpg", forgeJpegSize(jpeg, 60000, 60000), V::Damaged, QSize(60000, 60000)},
         // Its coefficients would take 50 MB, from a file of a few kilobytes: cut, not decoded.
         {"progressive-jpeg-claiming-4096x4096.jpg", forgeJpegSize(progressive, 4096, 4096), V::Damaged,
             QSize(4096, 4096)},
-        {"png-bomb-60000x60000.png", forgePngSize(png, 60000, 60000), V::NoPicture, QSize(60000, 60000)},
+        {"png-bomb-60000x60000.png", forgePngSize(png, 60000, 60000), V::Damaged, QSize(60000, 60000)},
         {"jpeg-garbage-in-entropy-data.jpg", garbleJpegScan(jpeg), V::Damaged, size},
         {"png-bad-crc.png", breakPngCrc(png), V::Damaged, size},
 
@@ -663,4 +666,99 @@ std::vector<PictureFixture> pictureFixtures()
             f.verdict = V::Picture;
     }
     return table;
+}
+
+namespace {
+
+void appendPng(png_structp png, png_bytep data, size_t length)
+{
+    static_cast<QByteArray*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), qsizetype(length));
+}
+
+void flushNothing(png_structp) {}
+
+} // namespace
+
+QByteArray oneColourPng(int width, int height, int bitDepth, int colourType, bool interlaced)
+{
+    QByteArray out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    png_set_write_fn(png, &out, appendPng, flushNothing);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), bitDepth, colourType,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    // Runs of one byte: zlib's run-length strategy writes them fastest, and no filter helps.
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_compression_strategy(png, 3 /* Z_RLE */);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    std::vector<png_byte> row(png_get_rowbytes(png, info), png_byte(0x55));
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < height; ++y)
+            png_write_row(png, row.data());
+    }
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+QByteArray oneColourJpeg(int width, int height)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &out, &size);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_YCbCr;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 10, TRUE);
+    // Planes handed over as they are stored (full-size luma, half-size chroma): libjpeg
+    // neither converts nor shrinks anything, so a quarter gigapixel takes under a second.
+    cinfo.raw_data_in = TRUE;
+    cinfo.dct_method = JDCT_IFAST;
+    jpeg_start_compress(&cinfo, TRUE);
+    const int rowsPerPass = 16;
+    std::vector<JSAMPLE> luma(size_t(width), 90), chroma(size_t((width + 1) / 2), 140);
+    JSAMPROW lumaRows[rowsPerPass], chromaRows[rowsPerPass / 2];
+    std::fill(std::begin(lumaRows), std::end(lumaRows), luma.data());
+    std::fill(std::begin(chromaRows), std::end(chromaRows), chroma.data());
+    JSAMPARRAY planes[3] = {lumaRows, chromaRows, chromaRows};
+    while (cinfo.next_scanline < cinfo.image_height)
+        jpeg_write_raw_data(&cinfo, planes, rowsPerPass);
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(size));
+    std::free(out);
+    return bytes;
+}
+
+QByteArray oneColourTiff(int width, int height)
+{
+    TiffSink sink;
+    TIFF* tiff = TIFFClientOpen("fixture", "w", &sink, tiffNoRead, tiffWrite, tiffSeek, tiffClose, tiffSize, nullptr,
+                                nullptr);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 1);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 64);
+    std::vector<uchar> row(size_t(TIFFScanlineSize(tiff)), 0x55);
+    for (int y = 0; y < height; ++y)
+        TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
+    TIFFClose(tiff);
+    return sink.bytes;
+}
+
+QByteArray pngClaimingSize(const QByteArray& png, int width, int height)
+{
+    return forgePngSize(png, width, height);
 }

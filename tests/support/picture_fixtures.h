@@ -38,5 +38,15 @@ struct TiffLayout {
 };
 QByteArray encodeTiff(int width, int height, const TiffLayout& layout);
 
+// One-colour pictures of any size, written a row at a time so that no picture is ever held:
+// a PNG (1-bit grey unless told otherwise, interlaced when asked), a 4:2:0 JPEG at low
+// quality, a 1-bit deflated TIFF in strips. 16384 x 16384 takes from a few tens of kilobytes
+// (PNG) to a few megabytes (JPEG), and well under a second to write.
+QByteArray oneColourPng(int width, int height, int bitDepth = 1, int colourType = 0, bool interlaced = false);
+QByteArray oneColourJpeg(int width, int height);
+QByteArray oneColourTiff(int width, int height);
+// The same PNG with its header claiming another size (and its checksum mended).
+QByteArray pngClaimingSize(const QByteArray& png, int width, int height);
+
 // The whole table; the verdicts and sizes are the expected ones.
 std::vector<PictureFixture> pictureFixtures();

@@ -304,6 +304,11 @@ TEST(JudgeRow, OutcomeTable)
         {PictureVerdict::Picture, 500, 501, true, "失败", "分辨率过高", true},
         {PictureVerdict::Picture, 5000, 5000, false, "成功", "图片正常", false},
         {PictureVerdict::Picture, 0, 0, true, "成功", "分辨率正常", false}, // decodes, probe cannot measure
+        // A sound header whose data the program could not read within its memory: it fails, as
+        // too large over the limit and as unverified otherwise, never as "not a picture".
+        {PictureVerdict::TooLargeToJudge, 70000, 40000, false, "失败", "图片过大，无法验证", true},
+        {PictureVerdict::TooLargeToJudge, 70000, 40000, true, "失败", "分辨率过高", true},
+        {PictureVerdict::TooLargeToJudge, 500, 500, true, "失败", "图片过大，无法验证", true},
     };
     for (const Case& c : cases) {
         const RowOutcome o = judgeRow({c.verdict, c.width, c.height}, c.limitOn, 500, 500);

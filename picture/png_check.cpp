@@ -1,0 +1,44 @@
+#include "picture/png_check.h"
+
+#include "base/png_reader.h"
+#include "picture/decode_budget.h"
+#include "picture/picture_device.h"
+
+#include <optional>
+
+PictureVerdict checkPng(const PictureBytes& bytes, CancelHook cancelled)
+{
+    std::optional<BudgetShare> share; // outlives the reader, so libpng's rows are gone first
+    PictureDevice device(bytes, cancelled);
+    PngReader png(&device);
+    const bool header = png.readHeader();
+    if (cancelled && cancelled())
+        return PictureVerdict::NoPicture;
+    if (!header)
+        return png.size().isEmpty() ? PictureVerdict::NoPicture : PictureVerdict::Damaged;
+    const qint64 need = png.rowReadingBytes();
+    if (need > decodeBudget::total())
+        return PictureVerdict::TooLargeToJudge;
+    share.emplace(need, cancelled);
+    switch (share->outcome()) {
+    case BudgetShare::Outcome::Granted:
+        break;
+    case BudgetShare::Outcome::TooLarge:
+        return PictureVerdict::TooLargeToJudge;
+    case BudgetShare::Outcome::Cancelled:
+        return PictureVerdict::NoPicture;
+    }
+    const PngReader::Rows rows = png.readRows(cancelled);
+    // A read that the closing window ended looks like data that ends early.
+    if (cancelled && cancelled())
+        return PictureVerdict::NoPicture;
+    switch (rows) {
+    case PngReader::Rows::Complete:
+        return PictureVerdict::Picture;
+    case PngReader::Rows::Broken:
+        return PictureVerdict::Damaged;
+    case PngReader::Rows::Stopped:
+        break;
+    }
+    return PictureVerdict::NoPicture;
+}
