@@ -186,6 +186,7 @@ BatchItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelH
     if (picture.isNull())
         return {BatchItemOutcome::NoPicture, output};
 
+    outputs.sweepLeftovers(item.folder);
     files::SaveFile file(output);
     bool written = file.write(bmpHeader(item.width, item.height, 24));
     if (inPieces) {

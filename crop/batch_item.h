@@ -13,6 +13,7 @@
 
 #include "base/files.h"
 #include "base/gui_call.h"
+#include "base/leftover_temporaries.h"
 #include "picture/cancel_hook.h"
 
 struct BatchItem {
@@ -61,6 +62,9 @@ public:
     // false when an earlier item of the run has it already (the same folder however
     // written, the same name), and then the item must not write.
     bool claim(const QString& folder, const QString& name);
+    // Removes the leftovers of dead writers from an output folder, the first time an item
+    // of the run writes there.
+    void sweepLeftovers(const QString& folder) { leftovers_.sweep(folder); }
 
 private:
     std::mutex lock_;
@@ -68,6 +72,7 @@ private:
     bool idsRead_ = false;
     files::FileIdSet ids_;
     QSet<QByteArray> claimed_;
+    files::LeftoverSweep leftovers_;
 };
 
 BatchItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelHook cancelled = windowClosing);
