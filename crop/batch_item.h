@@ -26,7 +26,8 @@ struct BatchItem {
 
 enum class BatchItemOutcome {
     Written,
-    NoPicture,        // the file is no picture, could not be read, or never fits the budget
+    NoPicture,        // the file is no picture, or could not be read
+    TooLargeToHold,   // the picture never fits the decode budget
     TooLarge,         // the target size is not accepted
     ReplacesPicture,  // the output is, or leads to, a listed picture
     NameTaken,        // an earlier item of the run has this output
