@@ -52,6 +52,29 @@ QString inProgressMark()
     return QStringLiteral("正在执行");
 }
 
+// Why an item failed, as its log line says it; empty for an item that did not fail.
+QString failureReason(BatchItemOutcome outcome)
+{
+    switch (outcome) {
+    case BatchItemOutcome::Written:
+    case BatchItemOutcome::Cancelled:
+        return {};
+    case BatchItemOutcome::NoPicture:
+        return QStringLiteral("图片无法读取");
+    case BatchItemOutcome::TooLargeToHold:
+        return QStringLiteral("图片过大");
+    case BatchItemOutcome::TooLarge:
+        return QStringLiteral("宽度和高度不正确");
+    case BatchItemOutcome::ReplacesPicture:
+        return QStringLiteral("不能覆盖原图片");
+    case BatchItemOutcome::NameTaken:
+        return QStringLiteral("不能覆盖同名图片");
+    case BatchItemOutcome::WriteFailed:
+        return QStringLiteral("文件写入失败");
+    }
+    return {};
+}
+
 // The item's mark and log lines once its task is over, on the item it was handed over for
 // (found by its serial, wherever deletions moved it). GUI thread. An outcome of an earlier
 // run finds a different generation and is dropped.
@@ -71,7 +94,7 @@ void recordItem(std::uint64_t generation, quint64 serial, int position, const QS
         page->appendLog(currentStamp() + QStringLiteral(" 裁剪：") + piece);
         page->appendLog(currentStamp() + QStringLiteral(" 保存图片：") + result.output);
     } else {
-        page->appendLog(currentStamp() + QStringLiteral(" 修改失败：") + name);
+        page->appendLog(currentStamp() + QStringLiteral(" 修改失败：") + name + QLatin1Char(' ') + failureReason(result.outcome));
     }
     JobRun::advance();
 }

@@ -9,6 +9,7 @@
 #include "base/dialogs.h"
 #include "base/files.h"
 #include "base/gui_call.h"
+#include "base/leftover_temporaries.h"
 #include "base/text_bytes.h"
 #include "base/trash.h"
 #include "base/waits.h"
@@ -90,6 +91,7 @@ CropOutcome cropAndSave(const CropRequest& request)
     // whether a link at the output name leads to it.
     if (files::sameFile(output, request.source) || (request.isListedPicture && request.isListedPicture(output)))
         return {CropOutcome::WouldReplaceSource, output};
+    files::removeLeftoverTemporaries(request.folder);
     if (!files::writeWhole(output, request.picture))
         return {CropOutcome::WriteFailed, output};
     if (!request.removeSource)

@@ -10,6 +10,7 @@
 #include "base/program_folder.h"
 #include "base/canvas.h"
 #include "base/files.h"
+#include "base/leftover_temporaries.h"
 #include "base/resolution_text.h"
 #include "picture/picture_check.h"
 #include "verify/verification_grid.h"
@@ -80,7 +81,9 @@ void showRowPicture(VerificationPage& page, const QString& path, const QString& 
     // The placeholder also goes to tmp.jpg beside the program; it is drawn from memory, so
     // an unwritable folder never leaves the previous row's picture on the canvas.
     const QByteArray placeholder = placeholderBytes();
-    files::writeWhole(scratchFilePath(), placeholder);
+    const QString scratch = scratchFilePath();
+    files::removeLeftoverTemporaries(scratch.left(scratch.lastIndexOf(QLatin1Char('/'))));
+    files::writeWhole(scratch, placeholder);
     page.canvas->drawPicture(QImage::fromData(placeholder), 0, 0, canvasWidth, canvasHeight);
     setCaption(page.captionLabel, QStringLiteral("[ ") + name + QStringLiteral(" ]非图片文件"), QColor(255, 0, 0));
     page.resolutionLabel->setText(resolution);

@@ -30,6 +30,7 @@
 #include "crop/stage.h"
 #include "picture/decode_budget.h"
 #include "verify/verification_grid.h"
+#include "leftover_writers.h"
 #include "picture_fixtures.h"
 #include "plain_png.h"
 #include "scratch_folder.h"
@@ -659,4 +660,26 @@ TEST_F(CropPageTest, AGbkNameIsCroppedResizedAndTrashedUnderItsOwnBytes)
     ASSERT_TRUE(files::readWhole(files::nameFromBytes(outFolder + '/' + gbk + ".jpg"), bmp, 1 << 20));
     EXPECT_TRUE(bmp.startsWith("BM"));
     emptyFolder(out.path());
+}
+
+// A crop and a batch into a folder first remove the temporary files that killed writers left
+// there, and keep those that live writers may still be writing.
+TEST_F(CropPageTest, ACropOrABatchSweepsTheLeftoversOfGoneWritersFromItsFolder)
+{
+    write(QStringLiteral("a.jpg"), jpegOf(64, 48));
+    loadFolder();
+    clickItem(0);
+    for (const char* button : {"按钮_裁剪图片", "按钮_批量修改分辨率"}) {
+        SCOPED_TRACE(button);
+        QTemporaryDir out;
+        control<QLineEdit>("编辑框_裁剪图片存放路径")->setText(out.path());
+        control<QLineEdit>("编辑框_修改存储路径")->setText(out.path());
+        {
+            Leftovers planted(out.path());
+            click(button);
+            EXPECT_EQ(planted.present(), planted.expected());
+        }
+        EXPECT_TRUE(files::pathExists(out.path() + QStringLiteral("/a.jpg")) || files::pathExists(out.path() + QStringLiteral("/a.jpg.jpg")));
+        emptyFolder(out.path());
+    }
 }
