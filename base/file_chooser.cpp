@@ -260,6 +260,8 @@ bool FileChooser::go(const QString& folder, bool remember)
         forwardHistory.clear();
     }
     fileNameEdit->clear();
+    nameBoxEntry.clear();
+    nameBoxText.clear();
     showFolderChain();
     backButton->setEnabled(!backHistory.isEmpty());
     forwardButton->setEnabled(!forwardHistory.isEmpty());
@@ -372,7 +374,7 @@ void FileChooser::activate(const QModelIndex& index)
         return;
     }
     currentView()->setCurrentIndex(index.siblingAtColumn(FolderModel::NameColumn));
-    fileNameEdit->setText(index.siblingAtColumn(FolderModel::NameColumn).data().toString());
+    showEntryName(index.siblingAtColumn(FolderModel::NameColumn));
     accept();
 }
 
@@ -381,13 +383,22 @@ void FileChooser::selectionChanged()
     const QModelIndex entry = selectedEntry();
     // As in the toolkit's dialog: a folder picked in a file dialog is a way in, not a name.
     if (entry.isValid() && (kind == Kind::Folder || !model->isFolder(entry)) && !fileNameEdit->hasFocus())
-        fileNameEdit->setText(entry.data().toString());
+        showEntryName(entry);
+}
+
+void FileChooser::showEntryName(const QModelIndex& entry)
+{
+    nameBoxText = entry.data().toString();
+    nameBoxEntry = model->path(entry);
+    fileNameEdit->setText(nameBoxText);
 }
 
 QString FileChooser::typedPath(const QString& text) const
 {
-    // The entry selected is meant when it reads as typed, even if another entry reads alike
-    // (a GBK "测试" beside a UTF-8 one).
+    // The entry picked is meant while the box shows its name, even if another entry reads
+    // alike (a GBK "测试" beside a UTF-8 one): it goes back with its own bytes, unguessed.
+    if (!nameBoxEntry.isEmpty() && text == nameBoxText)
+        return nameBoxEntry;
     const QModelIndex selected = selectedEntry();
     if (selected.isValid() && selected.data().toString() == text)
         return model->path(selected);
@@ -400,7 +411,7 @@ QString FileChooser::typedPath(const QString& text) const
             return model->path(listed);
         path = pathInFolder(model->folder(), path);
     }
-    // Parts typed as they are shown lead to the entries with their real bytes.
+    // Typed by hand: parts typed as they are shown lead to the entries with their real bytes.
     return files::recoverChosenPath(QDir::cleanPath(path));
 }
 

@@ -120,9 +120,9 @@ int countPendingItems(const CropPage& page)
 
 void CropPage::chooseResizeFolder()
 {
-    const QString folder = files::recoverChosenPath(dialogs.chooseFolder(&host, QStringLiteral("选择目标目录")));
+    const QString folder = dialogs.chooseFolder(&host, QStringLiteral("选择目标目录"));
     if (!folder.isEmpty())
-        resizeFolderBox->setText(displayName(folder));
+        resizeFolder.choose(folder);
 }
 
 void resizeTask(std::int32_t position, std::int32_t parcelNumber)
