@@ -50,6 +50,8 @@ private:
     void showContextMenu(QAbstractItemView* view, const QPoint& at);
     void toggleHidden();
     void showFolderChain();
+    // Makes the size, type and date columns wide enough for the texts listed.
+    void fitColumns();
     void activate(const QModelIndex& index);
     void selectionChanged();
     QAbstractItemView* currentView() const;

@@ -3,6 +3,8 @@
 // entry with its real bytes.
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QHeaderView>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QInputMethodEvent>
@@ -16,7 +18,9 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <functional>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/frame.h"
 #include "base/dialogs.h"
@@ -191,6 +195,60 @@ TEST_F(NamedEntries, ANewFolderIsMadeAndNamedInTheDialog)
     EXPECT_EQ(dialogs.chooseFolder(nullptr, QStringLiteral("选择目标目录")), entry("新相册"));
     EXPECT_FALSE(files::pathExists(entry(QCoreApplication::translate("QFileDialog", "New Folder").toUtf8())))
         << "renamed, not made twice";
+}
+
+// The chooser's own texts under the program's Chinese ones: sizes, types and dates in Chinese,
+// columns wide enough for what they show, and the filter of "单个处理" as its words, still
+// matching names of either case.
+TEST_F(NamedEntries, TheChoosersColumnsSpeakChineseAndShowTheirTextsWhole)
+{
+    configureProcess();
+    ASSERT_TRUE(files::makeFolder(entry("相册")));
+    ASSERT_TRUE(files::writeWhole(entry("a.jpg"), QByteArray(2048, 'x')));
+    ASSERT_TRUE(files::writeWhole(entry("B.JPG"), QByteArray(123, 'x')));
+    ASSERT_TRUE(files::writeWhole(entry("说明.txt"), "x"));
+    const QDateTime modified(QDate(2021, 3, 7), QTime(14, 5));
+    for (const char* name : {"相册", "a.jpg", "B.JPG"}) {
+        const struct timespec times[2] = {{modified.toSecsSinceEpoch(), 0}, {modified.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, files::nameToBytes(entry(name)).constData(), times, 0), 0);
+    }
+
+    FileChooser dialog(nullptr, FileChooser::Kind::OpenFile, QString(), root.path(), singleFileFilter());
+    dialog.show();
+    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText(),
+              QStringLiteral("图片文件 (*.jpg *.jpeg *.bmp)"));
+    QTreeView* view = entryView(dialog);
+    QAbstractItemModel* model = view->model();
+    QStringList headers;
+    for (int c = 0; c < model->columnCount(); ++c)
+        headers << model->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, (QStringList{"名称", "体积", "类型", "修改日期"})); // the toolkit's own words
+    QList<QStringList> rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < model->columnCount(); ++c)
+            row << model->index(r, c).data().toString();
+        rows << row;
+    }
+    const QList<QStringList> expected = {
+        {"相册", "", "文件夹", "2021/3/7 14:05"},
+        {"a.jpg", "2.00 kB", "JPEG 图像", "2021/3/7 14:05"},
+        {"B.JPG", "123 字节", "JPEG 图像", "2021/3/7 14:05"}, // the text file is filtered out
+    };
+    EXPECT_EQ(rows, expected);
+
+    // Every text fits its column, the text file's wider type ("纯文本文档") too.
+    FileChooser all(nullptr, FileChooser::Kind::OpenFile, QString(), root.path());
+    all.show();
+    view = entryView(all);
+    model = view->model();
+    ASSERT_EQ(model->rowCount(), 4);
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = FolderModel::SizeColumn; c <= FolderModel::ModifiedColumn; ++c) {
+            const QModelIndex at = model->index(r, c);
+            EXPECT_GE(view->header()->sectionSize(c), view->sizeHintForIndex(at).width())
+                << at.data().toString().toStdString();
+        }
 }
 
 // The entry clicked goes back with its own bytes even when the list was read again after
