@@ -91,10 +91,10 @@ void recordItem(std::uint64_t generation, quint64 serial, int position, const QS
     if (written) {
         QString piece;
         firstDotPiece(name, piece);
-        page->appendLog(currentStamp() + QStringLiteral(" 裁剪：") + piece);
-        page->appendLog(currentStamp() + QStringLiteral(" 保存图片：") + result.output);
+        page->appendLog(currentStamp() + QStringLiteral(" 裁剪：") + displayName(piece));
+        page->appendLog(currentStamp() + QStringLiteral(" 保存图片：") + displayName(result.output));
     } else {
-        page->appendLog(currentStamp() + QStringLiteral(" 修改失败：") + name + QLatin1Char(' ') + failureReason(result.outcome));
+        page->appendLog(currentStamp() + QStringLiteral(" 修改失败：") + displayName(name) + QLatin1Char(' ') + failureReason(result.outcome));
     }
     JobRun::advance();
 }
@@ -111,7 +111,7 @@ bool handOver(CropPage& page, int position)
     // Of two items of one name, the first handed over writes the output and the other fails
     // at once instead of replacing it.
     if (!currentOutputs()->claim(folder, name)) {
-        page.appendLog(currentStamp() + QStringLiteral(" 正在执行：") + name);
+        page.appendLog(currentStamp() + QStringLiteral(" 正在执行：") + displayName(name));
         recordItem(JobRun::latestGeneration(), page.listModel().serialAt(position), position, name,
                    {BatchItemOutcome::NameTaken, batchOutputPath(folder, name)});
         return true;
@@ -125,7 +125,7 @@ bool handOver(CropPage& page, int position)
     parcel::writeText(number, QString::number(size.height()));
     parcel::writeText(number, QString::number(page.listModel().serialAt(position)));
     parcel::setGeneration(number, JobRun::latestGeneration());
-    page.appendLog(currentStamp() + QStringLiteral(" 正在执行：") + name);
+    page.appendLog(currentStamp() + QStringLiteral(" 正在执行：") + displayName(name));
     if (!gPool->post(resizeTask, position, number)) {
         parcel::close(number); // never handed over: nobody else will release it
         return false;
@@ -143,9 +143,9 @@ int countPendingItems(const CropPage& page)
 
 void CropPage::chooseResizeFolder()
 {
-    const QString folder = files::recoverChosenPath(dialogs.chooseFolder(&host, QStringLiteral("选择目标目录")));
+    const QString folder = dialogs.chooseFolder(&host, QStringLiteral("选择目标目录"));
     if (!folder.isEmpty())
-        resizeFolderBox->setText(displayName(folder));
+        resizeFolder.choose(folder);
 }
 
 void resizeTask(std::int32_t position, std::int32_t parcelNumber)

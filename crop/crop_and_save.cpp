@@ -114,15 +114,15 @@ CropOutcome cropAndSave(const CropRequest& request)
 
 void CropPage::chooseCropFolder()
 {
-    const QString folder = files::recoverChosenPath(dialogs.chooseFolder(&host, QStringLiteral("选择裁剪图片存放路径")));
+    const QString folder = dialogs.chooseFolder(&host, QStringLiteral("选择裁剪图片存放路径"));
     if (!folder.isEmpty())
-        cropFolderBox->setText(displayName(folder));
+        cropFolder.choose(folder);
 }
 
 CropRequest CropPage::cropRequest() const
 {
     const CropListModel* listed = model;
-    return {shownName, shownPath, files::recoverChosenPath(cropFolderBox->text()), deleteSourceBox->isChecked(), {},
+    return {shownName, shownPath, cropFolder.path(), deleteSourceBox->isChecked(), {},
             [listed](const QString& path) { return listedPictures(*listed, path).holds(path); }};
 }
 
@@ -133,7 +133,7 @@ void CropPage::cropClicked()
     cropUnderWay = true;
     const auto underWay = qScopeGuard([this] { cropUnderWay = false; });
     clearLog();
-    const QString folder = files::recoverChosenPath(cropFolderBox->text());
+    const QString folder = cropFolder.path();
     if (!folder.isEmpty() && !cropOutputPath(folder, shownName).isEmpty() && !awaitWholePicture(*stage))
         return;
     // Read after the wait: another item clicked meanwhile is what the stage shows now.

@@ -70,5 +70,5 @@ void exportFailures(VerificationPage& page)
     const ExportOutcome outcome = writeFailureList(*page.grid);
     if (outcome.abandoned)
         return;
-    page.showMessage((outcome.written ? QStringLiteral("文件路径为：") : QStringLiteral("文件写入失败：")) + outcome.path);
+    page.showMessage((outcome.written ? QStringLiteral("文件路径为：") : QStringLiteral("文件写入失败：")) + displayName(outcome.path));
 }
