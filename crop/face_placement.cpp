@@ -11,8 +11,8 @@ namespace sg = stage_geometry;
 
 namespace {
 
-constexpr double faceHeightShare = 0.5;  // of the frame's height
-constexpr double faceCentreDown = 0.47;  // the box's centre, from the frame's top
+constexpr double faceHeightShare = 0.36; // of the frame's height
+constexpr double faceCentreDown = 0.52; // the box's centre, from the frame's top
 
 int saturated(double v)
 {

@@ -1,8 +1,9 @@
 #pragma once
 // Where a picture goes on the stage so that its face sits as on an ID photo: centred left to
 // right, the head (crown to chin) about two thirds of the frame's height with the crown a little
-// below the top edge. A frontal face detector's box runs from the brows to the chin, so the box
-// is made half the frame's height with its centre 47 % down. The picture stays upright (angle 0).
+// below the top edge. The frontal face detector's box runs from the forehead to just above the
+// chin, and a head is about 1.8 such boxes from crown to chin: the box is made 36 % of the frame's
+// height with its centre 52 % down. The picture stays upright (angle 0).
 #include <QPoint>
 #include <QRect>
 #include <QRectF>

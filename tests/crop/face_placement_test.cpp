@@ -13,9 +13,9 @@
 
 namespace {
 
-TEST(FacePlacement, faceCentredHalfTheFrameHighItsCentre47PercentDown)
+TEST(FacePlacement, faceCentredAThirdOfTheFrameHighItsCentreJustBelowTheMiddle)
 {
-    // Frame 316 × 372: the box's centre goes to (158, 174.84), its height to 186 stage pixels.
+    // Frame 316 × 372: the box's centre goes to (158, 193.44), its height to 133.92 stage pixels.
     const struct {
         const char* what;
         QRectF face;
@@ -23,15 +23,15 @@ TEST(FacePlacement, faceCentredHalfTheFrameHighItsCentre47PercentDown)
         int zoom;
         QPoint corner;
     } rows[] = {
-        {"at its own size", {400, 300, 186, 186}, {1000, 1000}, 1000, {-335, -218}},
-        {"halved", {1000, 500, 372, 372}, {2000, 1500}, 500, {-435, -168}},
-        {"a zoom between the buttons' steps", {1200, 400, 500, 500}, {3000, 2000}, 372, {-381, -67}},
+        {"at its own size", {400, 300, 133.92, 133.92}, {1000, 1000}, 1000, {-309, -174}},
+        {"halved", {1000, 500, 267.84, 267.84}, {2000, 1500}, 500, {-409, -124}},
+        {"a zoom between the buttons' steps", {1200, 400, 360, 360}, {3000, 2000}, 372, {-355, -22}},
         // Drawn 501 × 501 at 500 per mille: pixels scale by 501/1001, not by a half.
-        {"the drawn size's rounding", {900, 900, 372, 372}, {1001, 1001}, 500, {-386, -369}},
-        {"too large for 100: shown larger, still centred", {2000, 1000, 3000, 3000}, {6000, 4000}, 100, {-192, -75}},
-        {"too small for 2000: shown smaller, still centred", {100, 100, 40, 40}, {400, 300}, 2000, {-82, -65}},
-        {"at the picture's edge: background beside it", {-50, 600, 300, 300}, {1000, 800}, 620, {96, -290}},
-        {"a picture that draws nothing at 100", {-1000, -1000, 2000, 2000}, {4, 4}, 100, {158, 175}},
+        {"the drawn size's rounding", {900, 900, 267.84, 267.84}, {1001, 1001}, 500, {-359, -324}},
+        {"too large for 100: shown larger, still centred", {2000, 1000, 3000, 3000}, {6000, 4000}, 100, {-192, -57}},
+        {"too small for 2000: shown smaller, still centred", {100, 100, 40, 40}, {400, 300}, 2000, {-82, -47}},
+        {"at the picture's edge: background beside it", {-50, 600, 300, 300}, {1000, 800}, 446, {113, -141}},
+        {"a picture that draws nothing at 100", {-1000, -1000, 2000, 2000}, {4, 4}, 100, {158, 193}},
     };
     for (const auto& r : rows) {
         const std::optional<FacePlacement> p = facePlacement(r.face, r.picture);
@@ -93,18 +93,18 @@ TEST(FacePlacement, aPortraitsFaceLandsWhereAnIdPhotoHasIt)
         const QRectF box = boxInPicture(*face, searched.size(), r.photo.size());
         const std::optional<FacePlacement> placed = facePlacement(box, r.photo.size());
         ASSERT_TRUE(placed) << r.what;
-        // Half the frame's height, unless that needs more than 2000 per mille.
-        const double height = std::min(0.5, 2.0 * box.height() / Stage::stageHeight);
+        // 36 % of the frame's height, unless that needs more than 2000 per mille.
+        const double height = std::min(0.36, 2.0 * box.height() / Stage::stageHeight);
 
         const QImage frame = stageFrame(r.photo, *placed);
         const std::vector<QRect> inFrame = findFaces(frame);
         ASSERT_EQ(inFrame.size(), 1u) << r.what;
         const QRectF shown(inFrame[0]);
         // The detector sizes its boxes in steps of about a sixth, once for the placement and once
-        // here: a size agrees within a tenth, a centre within a few per cent.
+        // here: a size agrees within one such step, a centre within a few per cent.
         EXPECT_NEAR(shown.center().x() / Stage::stageWidth, 0.5, 0.04) << r.what;
-        EXPECT_NEAR(shown.center().y() / Stage::stageHeight, 0.47, 0.04) << r.what;
-        EXPECT_NEAR(shown.height() / Stage::stageHeight, height, 0.1 * height) << r.what;
+        EXPECT_NEAR(shown.center().y() / Stage::stageHeight, 0.52, 0.04) << r.what;
+        EXPECT_NEAR(shown.height() / Stage::stageHeight, height, height / 6) << r.what;
     }
 }
 
