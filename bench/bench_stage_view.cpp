@@ -465,7 +465,7 @@ bool measureFirstPictures(const QString& folder)
     std::printf("stage's first picture of a 6000 x 4000 photo made from %s\n",
                 source.isEmpty() ? "generated gradients (no real photo installed)" : qPrintable(source));
     std::printf("                                          stage   reference   stage/reference   largest gap\n");
-    bool met = true;
+    bool shownMet = true, gapMet = true;
     for (const auto& file : photos) {
         const QString path = folder + QLatin1Char('/') + file.name;
         files::writeWhole(path, file.bytes);
@@ -477,11 +477,15 @@ bool measureFirstPictures(const QString& folder)
         }
         std::printf("  %-36s (%4.1f MB) %5.1f ms  %7.1f ms   %6.3f          %5.1f ms\n", file.what,
                     file.bytes.size() / 1048576.0, f.shownMs, reference, f.shownMs / reference, f.clickGapMs);
-        std::printf("  %-36s            whole picture on screen after %.1f ms\n", "", f.wholeMs);
-        met = met && f.shownMs <= 50 && f.clickGapMs <= 16;
+        std::printf("  %-36s            whole picture on screen after %.1f ms; the GUI thread's own work\n"
+                    "  %-36s            between two ticks at most %.1f ms, its largest gap idle %.1f ms\n",
+                    "", f.wholeMs, "", f.clickWorkMs, f.idleGapMs);
+        shownMet = shownMet && f.shownMs <= 50;
+        gapMet = gapMet && f.clickGapMs <= 16;
     }
     std::printf("  (reference: the quarter-size decode the stage showed first before, measured here)\n");
-    std::printf("  goal: first picture <= 50 ms and largest gap <= 16 ms for both: %s\n", verdict(met));
+    std::printf("  goals for both: first picture <= 50 ms %s, largest gap <= 16 ms %s (a gap far beyond the\n"
+                "  GUI thread's own work is the thread waiting for a core)\n", verdict(shownMet), verdict(gapMet));
     return true;
 }
 

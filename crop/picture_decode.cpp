@@ -202,21 +202,20 @@ StagePicture decodeThumbnailPicture(const PictureBytes& bytes, CancelHook cancel
 
 StagePicture decodeFirstScanPicture(const PictureBytes& bytes, CancelHook cancelled)
 {
-    if (!bytes.whole || !progressiveJpeg(*bytes.whole))
+    if (!bytes.whole)
+        return {};
+    const qint64 need = jpegFirstScanNeed(*bytes.whole);
+    if (need < 0 || need > stageShareCap())
         return {};
     const QSize size = headerSize(bytes, cancelled);
     if (!size.isValid() || size.isEmpty())
         return {};
-    // Every block's coefficients, as Qt's reader at 1/8 would take; the decode builds no
-    // picture of its own beside the one it returns.
-    const qint64 need = needAt(bytes, size, 8);
-    if (need < 0 || need > stageShareCap())
-        return {};
     const int orientation = pictureOrientation(bytes);
-    auto share = std::make_shared<BudgetShare>(need, cancelled, true);
+    const qint64 turned = uprightTurns(orientation) ? pictureBytes(size.width() / 8 + 1, size.height() / 8 + 1, 4) : 0;
+    auto share = std::make_shared<BudgetShare>(saturatingSum(need, turned), cancelled, true);
     if (!share->granted())
         return {};
-    QImage image = jpegFirstScan(*bytes.whole, need, cancelled);
+    QImage image = jpegFirstScan(*bytes.whole, cancelled);
     if (image.isNull() || (cancelled && cancelled()))
         return {};
     StagePicture first = keptPicture(uprightSize(size, orientation), uprightPicture(std::move(image), orientation),
