@@ -8,6 +8,11 @@
 //    as the stage used to do it.
 // Goals: on a click the GUI thread's largest gap <= 16 ms and the picture shown within 50 ms;
 // each zoom or turn step <= 16 ms; peak memory at 2000 per mille <= 250 MB.
+// The first picture of a 24 MP photo (6000 × 4000, from a real photo where one is installed):
+// a baseline JPEG with the camera's Exif thumbnail and a progressive JPEG, each clicked on the
+// stage in a process of its own, against the reference measured in the same run: the quarter-
+// size decode the stage used to wait for before it showed anything. Goal: <= 50 ms for both,
+// the GUI thread's largest gap <= 16 ms. "--first-picture" runs this part alone.
 // Then two hostile files clicked the same two ways: a progressive JPEG of a few hundred bytes
 // whose header claims 15000 × 15000, and a real 15000 × 15000 PNG: how long the GUI thread
 // stops, how much memory the process takes, and what the stage shows.
@@ -17,10 +22,12 @@
 #include "crop/drawn_picture.h"
 #include "crop/picture_decode.h"
 #include "crop/stage.h"
+#include "exif_fixtures.h"
 #include "photo_set.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDirIterator>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QMouseEvent>
@@ -377,6 +384,111 @@ const char* verdict(bool met)
     return met ? "met" : "missed";
 }
 
+// A real photo to make the 24 MP files from: a raster wallpaper of Debian's wallpaper packages,
+// else a photo of scikit-image's samples; empty when neither is installed.
+QString realPhoto()
+{
+    for (const char* folder : {"/usr/share/wallpapers", "/usr/share/backgrounds"}) {
+        QDirIterator it(QString::fromLatin1(folder), {QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files,
+                        QDirIterator::Subdirectories | QDirIterator::FollowSymlinks);
+        if (it.hasNext())
+            return it.next();
+    }
+    const QString sample = QStringLiteral("/usr/lib/python3/dist-packages/skimage/data/coffee.png");
+    return QFile::exists(sample) ? sample : QString();
+}
+
+// The photo at 6000 × 4000 with a sensor's grain over it, as a camera's 24 MP file holds it
+// (an enlarged picture without grain would compress, and decode, far too easily).
+QImage cameraSizePhoto(const QString& source)
+{
+    const QImage photo = source.isEmpty() ? QImage() : QImage(source);
+    if (photo.isNull())
+        return photoLike(6000, 4000, 3, 12);
+    QImage large = photo.convertToFormat(QImage::Format_RGB32)
+                       .scaled(6000, 4000, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    quint32 state = 12345;
+    for (int y = 0; y < large.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(large.scanLine(y));
+        for (int x = 0; x < large.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int((state >> 16) % 17u) - 8;
+            const QRgb c = line[x];
+            line[x] = qRgb(qBound(0, qRed(c) + noise, 255), qBound(0, qGreen(c) + noise, 255), qBound(0, qBlue(c) + noise, 255));
+        }
+    }
+    return large;
+}
+
+QByteArray progressiveJpegOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(true);
+    writer.write(image);
+    return bytes;
+}
+
+// The reference: the quarter-size decode as the stage's worker does it, the file read first,
+// the best of three.
+double scaledDecodeMs(const QString& path)
+{
+    double best = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const auto start = Clock::now();
+        QByteArray bytes;
+        files::readWhole(path, bytes, qint64(512) << 20);
+        decodeFirstPicture(PictureBytes{&bytes, nullptr}, 4, nullptr);
+        best = std::min(best, msSince(start));
+    }
+    return best;
+}
+
+bool measureFirstPictures(const QString& folder)
+{
+    const QString source = realPhoto();
+    const QImage photo = cameraSizePhoto(source);
+    QImage small = photo.scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QByteArray thumbnail = exiffixtures::jpegBytes(small, 75);
+    const struct {
+        const char* what;
+        QString name;
+        QByteArray bytes;
+    } photos[] = {
+        {"baseline JPEG with an Exif thumbnail", QStringLiteral("baseline.jpg"),
+         exiffixtures::withExif(jpegOf(photo), 1, thumbnail)},
+        {"progressive JPEG", QStringLiteral("progressive.jpg"), progressiveJpegOf(photo)},
+    };
+    std::printf("stage's first picture of a 6000 x 4000 photo made from %s\n",
+                source.isEmpty() ? "generated gradients (no real photo installed)" : qPrintable(source));
+    std::printf("                                          stage   reference   stage/reference   largest gap\n");
+    bool shownMet = true, gapMet = true;
+    for (const auto& file : photos) {
+        const QString path = folder + QLatin1Char('/') + file.name;
+        files::writeWhole(path, file.bytes);
+        const double reference = scaledDecodeMs(path);
+        Figures f;
+        if (!runSide(QStringLiteral("--new"), path, f)) {
+            std::printf("a measuring process failed\n");
+            return false;
+        }
+        std::printf("  %-36s (%4.1f MB) %5.1f ms  %7.1f ms   %6.3f          %5.1f ms\n", file.what,
+                    file.bytes.size() / 1048576.0, f.shownMs, reference, f.shownMs / reference, f.clickGapMs);
+        std::printf("  %-36s            whole picture on screen after %.1f ms; the GUI thread's own work\n"
+                    "  %-36s            between two ticks at most %.1f ms, its largest gap idle %.1f ms\n",
+                    "", f.wholeMs, "", f.clickWorkMs, f.idleGapMs);
+        shownMet = shownMet && f.shownMs <= 50;
+        gapMet = gapMet && f.clickGapMs <= 16;
+    }
+    std::printf("  (reference: the quarter-size decode the stage showed first before, measured here)\n");
+    std::printf("  goals for both: first picture <= 50 ms %s, largest gap <= 16 ms %s (a gap far beyond the\n"
+                "  GUI thread's own work is the thread waiting for a core)\n", verdict(shownMet), verdict(gapMet));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -405,6 +517,8 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir dir;
+    if (args.size() == 2 && args[1] == QStringLiteral("--first-picture"))
+        return measureFirstPictures(dir.path()) ? 0 : 1;
     const QString photo = dir.path() + QStringLiteral("/photo.jpg");
     const QByteArray jpeg = jpegOf(photoLike(6000, 4000, 1, 12));
     files::writeWhole(photo, jpeg);
@@ -446,6 +560,9 @@ int main(int argc, char** argv)
     std::printf("  goals: click gap <= 16 ms %s, shown within 50 ms %s, steps <= 16 ms %s, peak <= 250 MB %s\n",
                 verdict(now.clickGapMs <= 16), verdict(now.shownMs <= 50),
                 verdict(std::max(now.zoomStepMs, now.turnStepMs) <= 16), verdict(now.peakMb <= 250));
+
+    if (!measureFirstPictures(dir.path()))
+        return 1;
 
     const struct {
         const char* what;

@@ -3,7 +3,10 @@
 #include "base/decoder_limits.h"
 #include "picture/budgeted_decode.h"
 #include "picture/decode_budget.h"
+#include "picture/exif_orientation.h"
+#include "picture/exif_thumbnail.h"
 #include "picture/jpeg_check.h"
+#include "picture/jpeg_first_scan.h"
 #include "picture/picture_device.h"
 #include "picture/picture_format.h"
 #include "picture/png_reduced_decode.h"
@@ -65,28 +68,34 @@ qint64 needAt(const PictureBytes& bytes, QSize size, int reduction)
     return jpegDisplayNeed(bytes, reduction == 1 ? QSize() : reducedBox(size, reduction));
 }
 
-// A JPEG at 1/`reduction` of `size`, which the decoder makes from the coefficients without the
-// whole picture, under `share`: what the decode takes and `extraBytes` more. The share outlives
-// the reader, whose memory goes first.
-QImage jpegAtReduction(const PictureBytes& bytes, QSize size, int reduction, CancelHook cancelled,
+// A JPEG at 1/`reduction` of `size` (as stored), which the decoder makes from the coefficients
+// without the whole picture, under `share`: what the decode takes, the picture turned upright
+// by `orientation` and `extraBytes` more. The share outlives the reader, whose memory goes first.
+QImage jpegAtReduction(const PictureBytes& bytes, QSize size, int reduction, int orientation, CancelHook cancelled,
                        qint64 extraBytes, std::shared_ptr<BudgetShare>& share)
 {
-    const qint64 need = needAt(bytes, size, reduction);
+    qint64 need = needAt(bytes, size, reduction);
     if (need < 0)
         return {};
+    const QSize box = reduction == 1 ? size : reducedBox(size, reduction);
+    if (uprightTurns(orientation))
+        need = saturatingSum(need, pictureBytes(box.width(), box.height(), 4));
     share = std::make_shared<BudgetShare>(saturatingSum(need, extraBytes), cancelled, true);
     if (!share->granted())
         return {};
-    PictureDevice device(bytes, cancelled);
-    QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(false);
-    if (reduction > 1)
-        reader.setScaledSize(reducedBox(size, reduction));
-    QImage image = reader.read();
+    QImage image;
+    {
+        PictureDevice device(bytes, cancelled);
+        QImageReader reader(&device);
+        reader.setDecideFormatFromContent(true);
+        reader.setAutoTransform(false);
+        if (reduction > 1)
+            reader.setScaledSize(box);
+        image = reader.read();
+    }
     if (cancelled && cancelled())
         return {};
-    return image;
+    return uprightPicture(std::move(image), orientation);
 }
 
 // The picture as the stage keeps it: with its halvings when they were given room, the share
@@ -111,21 +120,25 @@ StagePicture keptPicture(QSize size, QImage image, std::shared_ptr<BudgetShare> 
     return kept;
 }
 
-// A JPEG at the largest of the decoder's scales whose decode fits the stage's part.
+// A JPEG at the largest of the decoder's scales whose decode fits the stage's part. `size` is
+// as stored; the picture is kept upright.
 StagePicture wholeJpeg(const PictureBytes& bytes, QSize size, CancelHook cancelled)
 {
+    const int orientation = pictureOrientation(bytes);
     for (int reduction = 1; reduction <= 8; reduction *= 2) {
-        const qint64 need = needAt(bytes, size, reduction);
+        qint64 need = needAt(bytes, size, reduction);
         if (need < 0)
             return {};
+        const QSize box = reduction == 1 ? size : reducedBox(size, reduction);
+        if (uprightTurns(orientation))
+            need = saturatingSum(need, pictureBytes(box.width(), box.height(), 4));
         if (need > stageShareCap())
             continue;
-        const QSize box = reduction == 1 ? size : reducedBox(size, reduction);
         const qint64 halvings = halvingsOf(pictureBytes(box.width(), box.height(), 4));
         const bool withHalvings = saturatingSum(need, halvings) <= stageShareCap();
         std::shared_ptr<BudgetShare> share;
-        QImage image = jpegAtReduction(bytes, size, reduction, cancelled, withHalvings ? halvings : 0, share);
-        return keptPicture(size, std::move(image), std::move(share), withHalvings, cancelled);
+        QImage image = jpegAtReduction(bytes, size, reduction, orientation, cancelled, withHalvings ? halvings : 0, share);
+        return keptPicture(uprightSize(size, orientation), std::move(image), std::move(share), withHalvings, cancelled);
     }
     return tooLarge();
 }
@@ -149,8 +162,10 @@ StagePicture reducedPng(const PictureBytes& bytes, QSize size, CancelHook cancel
         auto share = std::make_shared<BudgetShare>(need + (withHalvings ? halvingsOf(kept) : 0), cancelled, true);
         if (!share->granted())
             return {};
-        QImage image = decodePngReduced(bytes, reduction, cancelled);
-        return keptPicture(size, std::move(image), std::move(share), withHalvings, cancelled);
+        // A PNG carries no Exif orientation that this reads; 1 leaves it as it is.
+        const int orientation = pictureOrientation(bytes);
+        QImage image = uprightPicture(decodePngReduced(bytes, reduction, cancelled), orientation);
+        return keptPicture(uprightSize(size, orientation), std::move(image), std::move(share), withHalvings, cancelled);
     }
     return tooLarge();
 }
@@ -170,6 +185,45 @@ int reductionFor(int zoom)
     return reduction;
 }
 
+StagePicture decodeThumbnailPicture(const PictureBytes& bytes, CancelHook cancelled)
+{
+    QByteArray head(qsizetype(std::min<qint64>(bytes.size(), orientationHeadSize)), Qt::Uninitialized);
+    head.resize(qsizetype(std::max<qint64>(bytes.readAt(0, head.data(), head.size()), 0)));
+    QImage thumbnail = exifThumbnail(head);
+    if (thumbnail.isNull() || (cancelled && cancelled()))
+        return {};
+    const QSize size = headerSize(bytes, cancelled);
+    if (!size.isValid() || size.isEmpty())
+        return {};
+    const int orientation = exifOrientation(head);
+    StagePicture first{uprightSize(size, orientation), {paintablePicture(uprightPicture(std::move(thumbnail), orientation))}, false};
+    return first;
+}
+
+StagePicture decodeFirstScanPicture(const PictureBytes& bytes, CancelHook cancelled)
+{
+    if (!bytes.whole)
+        return {};
+    const qint64 need = jpegFirstScanNeed(*bytes.whole);
+    if (need < 0 || need > stageShareCap())
+        return {};
+    const QSize size = headerSize(bytes, cancelled);
+    if (!size.isValid() || size.isEmpty())
+        return {};
+    const int orientation = pictureOrientation(bytes);
+    const qint64 turned = uprightTurns(orientation) ? pictureBytes(size.width() / 8 + 1, size.height() / 8 + 1, 4) : 0;
+    auto share = std::make_shared<BudgetShare>(saturatingSum(need, turned), cancelled, true);
+    if (!share->granted())
+        return {};
+    QImage image = jpegFirstScan(*bytes.whole, cancelled);
+    if (image.isNull() || (cancelled && cancelled()))
+        return {};
+    StagePicture first = keptPicture(uprightSize(size, orientation), uprightPicture(std::move(image), orientation),
+                                     std::move(share), false, cancelled);
+    first.whole = false;
+    return first;
+}
+
 StagePicture decodeFirstPicture(const PictureBytes& bytes, int reduction, CancelHook cancelled)
 {
     if (reduction <= 1 || formatOf(bytes, cancelled) != PictureFormat::Jpeg)
@@ -177,9 +231,10 @@ StagePicture decodeFirstPicture(const PictureBytes& bytes, int reduction, Cancel
     const QSize size = headerSize(bytes, cancelled);
     if (!size.isValid() || size.isEmpty())
         return {};
+    const int orientation = pictureOrientation(bytes);
     std::shared_ptr<BudgetShare> share;
-    QImage image = jpegAtReduction(bytes, size, std::min(reduction, 8), cancelled, 0, share);
-    StagePicture first = keptPicture(size, std::move(image), std::move(share), false, cancelled);
+    QImage image = jpegAtReduction(bytes, size, std::min(reduction, 8), orientation, cancelled, 0, share);
+    StagePicture first = keptPicture(uprightSize(size, orientation), std::move(image), std::move(share), false, cancelled);
     first.whole = false;
     return first;
 }
@@ -203,7 +258,8 @@ StagePicture decodeWholePicture(const PictureBytes& bytes, CancelHook cancelled)
     }
     const qint64 halvings = halvingsOf(pictureBytes(size.width(), size.height(), 4));
     const bool withHalvings = whole > 0 && saturatingSum(whole, halvings) <= stageShareCap();
-    BudgetedDecode decoded = decodeWithinBudget(bytes, format, QSize(), cancelled, true, withHalvings ? halvings : 0, true);
+    BudgetedDecode decoded
+        = decodeWithinBudget(bytes, format, QSize(), cancelled, true, withHalvings ? halvings : 0, true, true);
     switch (decoded.outcome) {
     case BudgetedDecode::Outcome::Decoded: {
         const QSize decodedSize = decoded.image.size();

@@ -20,6 +20,18 @@ qint64 stageShareCap();
 // shown at `zoom` per mille.
 int reductionFor(int zoom);
 
+// Every picture is upright as its Exif orientation says, and placed by its upright size.
+
+// The thumbnail of a JPEG's Exif block as a first picture, stretched over the photo's place
+// until the photo comes: a few kilobytes near the file's start, read in a fraction of a
+// millisecond. A null picture when there is none. Needs only the file's first bytes and header.
+StagePicture decodeThumbnailPicture(const PictureBytes& bytes, CancelHook cancelled);
+
+// A progressive JPEG's first scan at 1/8 of its size as a first picture, long before its last
+// scan is read; a null picture for other files (and for one streamed from its file rather than
+// read whole), or one whose coefficients do not fit the stage's part of the budget.
+StagePicture decodeFirstScanPicture(const PictureBytes& bytes, CancelHook cancelled);
+
 // A JPEG decoded at 1/`reduction` (2, 4 or 8) of its size, as one level; a null picture for
 // other formats, for a reduction of 1, and for bytes that do not decode.
 StagePicture decodeFirstPicture(const PictureBytes& bytes, int reduction, CancelHook cancelled);

@@ -71,9 +71,17 @@ void StageLoader::load(const QString& path, int reduction)
             files::ReadFile file;
             QByteArray bytes;
             if (!loadSuperseded() && file.open(path)) {
+                // The camera's thumbnail from the file's first bytes, before the rest is read.
+                const StagePicture thumbnail = decodeThumbnailPicture(PictureBytes{nullptr, &file}, loadSuperseded);
+                if (!thumbnail.isNull() && !loadSuperseded())
+                    emit messenger->picture(thumbnail);
                 // A file up to the cap is read whole; a larger one is streamed from the file.
                 const bool inMemory = file.size() <= stagePictureReadCap && file.readAll(bytes, stagePictureReadCap);
                 const PictureBytes picture = inMemory ? PictureBytes{&bytes, nullptr} : PictureBytes{nullptr, &file};
+                // A progressive JPEG's scaled decode waits for its last scan; its first comes sooner.
+                const StagePicture firstScan = decodeFirstScanPicture(picture, loadSuperseded);
+                if (!firstScan.isNull() && !loadSuperseded())
+                    emit messenger->picture(firstScan);
                 if (reduction > 1) {
                     const StagePicture first = decodeFirstPicture(picture, reduction, loadSuperseded);
                     if (!first.isNull() && !loadSuperseded())

@@ -1,7 +1,8 @@
 #pragma once
 // Reading and decoding the stage's pictures off the GUI thread. A load runs on Qt's global thread
 // pool (never on the worker pool, which the jobs stop and restart): it reads the file, hands over
-// a first picture at the scale shown when the decoder can make one cheaply, then the whole one.
+// the camera's Exif thumbnail when there is one, a progressive JPEG's first scan, a first picture
+// at the scale shown when the decoder can make one cheaply, then the whole one.
 // Pictures come back by a queued signal to a guard object that lives exactly as long as its load
 // is the wanted one: a newer load, a cancel or the loader's end deletes it, and whatever the old
 // load still sends goes nowhere. Its decode notices the change at its next read and stops.
@@ -28,7 +29,7 @@ public:
     bool busy() const { return guard != nullptr; }
 
 signals:
-    // On the GUI thread, for the wanted load only: a first picture (not whole), then the whole
+    // On the GUI thread, for the wanted load only: first pictures (not whole), then the whole
     // one, which is null when the file could not be read or is no picture.
     void pictureReady(const StagePicture& picture);
 

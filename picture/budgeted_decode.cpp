@@ -2,6 +2,7 @@
 
 #include "base/decoder_limits.h"
 #include "picture/decode_budget.h"
+#include "picture/exif_orientation.h"
 #include "picture/icon_check.h"
 #include "picture/jpeg_check.h"
 #include "picture/picture_device.h"
@@ -67,20 +68,25 @@ PictureBytes fittedIcon(const PictureBytes& bytes, QByteArray& copy)
 } // namespace
 
 BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat format, QSize box, CancelHook cancelled,
-                                  bool ahead, qint64 extraBytes, bool keepShare)
+                                  bool ahead, qint64 extraBytes, bool keepShare, bool upright)
 {
     if (format == PictureFormat::Tiff) {
         // libtiff reads more kinds than Qt's reader and says when the data is broken; what it
         // does not read (floating-point samples) is left to Qt's reader.
-        if (std::optional<BudgetedDecode> tiff = decodeTiffWithinBudget(bytes, box, cancelled, ahead, extraBytes, keepShare))
+        if (std::optional<BudgetedDecode> tiff
+            = decodeTiffWithinBudget(bytes, box, cancelled, ahead, extraBytes, keepShare, upright))
             return std::move(*tiff);
     }
+    // The reader decodes the picture as stored, so a box for the upright picture is turned back.
+    const int orientation = upright ? pictureOrientation(bytes) : 1;
+    box = uprightSize(box, orientation);
     std::shared_ptr<BudgetShare> share; // outlives the reader, so its memory is gone first
     QByteArray icon;
     const PictureBytes source = format == PictureFormat::Ico ? fittedIcon(bytes, icon) : bytes;
     PictureDevice device(source, cancelled);
     QImageReader reader(&device);
     reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(false); // turned here, where the budget knows of it
     QSize size = reader.size();
     // A BMP stored top-down has a negative height, which Qt hands on as it is.
     if (format == PictureFormat::Bmp && size.height() < 0 && size.height() != INT_MIN)
@@ -90,11 +96,13 @@ BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat forma
     const QSize shown = shrink ? box : QSize();
     if (size.isValid() && !withinAllocationLimit(pictureBytes(size.width(), size.height(), 4)))
         return {BudgetedDecode::Outcome::TooLarge, {}};
-    const qint64 need = format == PictureFormat::Jpeg
+    qint64 need = format == PictureFormat::Jpeg
         ? jpegDisplayNeed(bytes, shown)
         : saturatingSum(decodeNeed(size, reader.imageFormat(), format, shown), icon.size());
     if (need < 0)
         return {BudgetedDecode::Outcome::Refused, {}};
+    if (uprightTurns(orientation)) // the turned picture beside the decoded one
+        need = saturatingSum(need, shrink ? pictureBytes(box.width(), box.height(), 4) : pictureBytes(size.width(), size.height(), 4));
     share = std::make_shared<BudgetShare>(saturatingSum(need, std::max<qint64>(extraBytes, 0)), cancelled, ahead);
     if (share->outcome() == BudgetShare::Outcome::TooLarge)
         return {BudgetedDecode::Outcome::TooLarge, {}};
@@ -114,5 +122,6 @@ BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat forma
         return {BudgetedDecode::Outcome::Refused, {}};
     if (shrink && !readerShrinks)
         image = shrunkInColour(std::move(image), box);
+    image = uprightPicture(std::move(image), orientation);
     return {BudgetedDecode::Outcome::Decoded, std::move(image), keepShare ? std::move(share) : nullptr};
 }

@@ -32,5 +32,8 @@ struct BudgetedDecode {
 // decoder itself where it can (JPEG), so only what the box shows is decoded. A share asked
 // `ahead` goes before the workers' shares waiting in line.
 // With `keepShare`, the share also covers `extraBytes` and stays held by the result.
+// With `upright`, the picture is turned as its Exif orientation says (exif_orientation.h) and
+// `box` is the upright picture's; the share covers the turned copy.
 BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat format, QSize box, CancelHook cancelled,
-                                  bool ahead = false, qint64 extraBytes = 0, bool keepShare = false);
+                                  bool ahead = false, qint64 extraBytes = 0, bool keepShare = false,
+                                  bool upright = false);

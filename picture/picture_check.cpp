@@ -179,7 +179,8 @@ QImage decodeWithin(const QString& path, QSize box, CancelHook cancelled, bool a
     const PictureFormat format = formatOf(head, bytes);
     if (format == PictureFormat::None)
         return {};
-    BudgetedDecode decode = decodeWithinBudget(bytes, format, box, cancelled, ahead, extraBytes, share != nullptr);
+    // Shown, stretched or resized, a picture is upright: a phone's portrait photo never lies on its side.
+    BudgetedDecode decode = decodeWithinBudget(bytes, format, box, cancelled, ahead, extraBytes, share != nullptr, true);
     if (share)
         *share = std::move(decode.share);
     if (tooLarge)

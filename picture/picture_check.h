@@ -37,7 +37,8 @@ PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer, CancelH
 // (0, 0) when it cannot measure.
 QSize probePictureFile(const QString& path);
 
-// Decode for showing a file on screen; a null image when it is no picture. A picture larger
+// Decode for showing a file on screen, upright as its Exif orientation says (`box` is the
+// upright picture's); a null image when it is no picture. A picture larger
 // than a valid `box` is decoded at the box's size only (the canvas stretches it there anyway).
 // Within the decode budget, its share going before the workers'; a picture that needs more
 // than the whole budget, or a wait that `cancelled` ends, gives a null image.

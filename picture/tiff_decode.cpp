@@ -3,6 +3,7 @@
 #include "base/decoder_limits.h"
 #include "base/tiff_file.h"
 #include "picture/decode_budget.h"
+#include "picture/exif_orientation.h"
 #include "picture/picture_device.h"
 #include "picture/read_buffer.h"
 
@@ -179,7 +180,9 @@ bool readRgba(TIFF* tiff, const Layout& l, QImage& image, bool& supported)
     supported = TIFFRGBAImageOK(tiff, message) && TIFFRGBAImageBegin(&rgba, tiff, 0, message);
     if (!supported)
         return false;
-    rgba.req_orientation = ORIENTATION_TOPLEFT;
+    // The rows as stored, as the other readings give them: libtiff would apply the flips of an
+    // orientation but not its turns; the caller applies all of it.
+    rgba.req_orientation = rgba.orientation;
     image = QImage(int(l.width), int(l.height), QImage::Format_RGBA8888_Premultiplied);
     const bool read = !image.isNull()
         && TIFFRGBAImageGet(&rgba, reinterpret_cast<uint32_t*>(image.bits()), l.width, l.height);
@@ -201,7 +204,7 @@ qint64 decodeNeed(TIFF* tiff, const Layout& l, QSize box)
 } // namespace
 
 std::optional<BudgetedDecode> decodeTiffWithinBudget(const PictureBytes& bytes, QSize box, CancelHook cancelled,
-                                                     bool ahead, qint64 extraBytes, bool keepShare)
+                                                     bool ahead, qint64 extraBytes, bool keepShare, bool upright)
 {
     std::shared_ptr<BudgetShare> share; // outlives the copy and libtiff's handle
     QByteArray copy;
@@ -212,6 +215,9 @@ std::optional<BudgetedDecode> decodeTiffWithinBudget(const PictureBytes& bytes, 
     if (!tiff->handle())
         return BudgetedDecode{BudgetedDecode::Outcome::Refused, {}};
     const Layout l = layoutOf(tiff->handle());
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    if (upright)
+        TIFFGetFieldDefaulted(tiff->handle(), TIFFTAG_ORIENTATION, &orientation);
     if (l.width == 0 || l.height == 0 || l.width > INT_MAX || l.height > INT_MAX)
         return BudgetedDecode{BudgetedDecode::Outcome::Refused, {}};
     if (!withinAllocationLimit(pictureBytes(l.width, l.height, 4)))
@@ -260,6 +266,8 @@ std::optional<BudgetedDecode> decodeTiffWithinBudget(const PictureBytes& bytes, 
         return BudgetedDecode{BudgetedDecode::Outcome::Broken, {}};
     if (!read)
         return BudgetedDecode{BudgetedDecode::Outcome::Refused, {}};
+    // The turned copy fits in the second picture the need counts (the CMYK conversion's).
+    image = uprightPicture(std::move(image), orientation);
     if (box.isValid() && !box.isEmpty() && (image.width() > box.width() || image.height() > box.height()))
         image = image.scaled(box, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return BudgetedDecode{BudgetedDecode::Outcome::Decoded, std::move(image), keepShare ? std::move(share) : nullptr};

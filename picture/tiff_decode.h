@@ -11,6 +11,8 @@
 // Refused when libtiff cannot open the file (Qt's reader, on the same library, cannot either);
 // Broken when libtiff reported an error while reading its pixels; nothing for a kind that
 // libtiff opens but does not convert (floating-point samples), which Qt's reader may read.
-// With `keepShare`, the share also covers `extraBytes` and stays held by the result.
+// With `keepShare`, the share also covers `extraBytes` and stays held by the result. With
+// `upright`, the picture is turned as its orientation tag says before it is shrunk to `box`.
 std::optional<BudgetedDecode> decodeTiffWithinBudget(const PictureBytes& bytes, QSize box, CancelHook cancelled,
-                                                     bool ahead, qint64 extraBytes = 0, bool keepShare = false);
+                                                     bool ahead, qint64 extraBytes = 0, bool keepShare = false,
+                                                     bool upright = false);

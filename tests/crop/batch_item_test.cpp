@@ -10,6 +10,7 @@
 #include "base/files.h"
 #include "crop/batch_item.h"
 #include "picture/decode_budget.h"
+#include "exif_fixtures.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -74,6 +75,27 @@ TEST_F(BatchItemTest, ATargetDrawnInPiecesIsTheSamePicture)
             for (int shift : {0, 8, 16})
                 largest = std::max(largest, std::abs(int((a.pixel(x, y) >> shift) & 0xFF) - int((b.pixel(x, y) >> shift) & 0xFF)));
     EXPECT_LE(largest, 24);
+}
+
+// A phone's photo stored on its side comes out upright, whichever of the eight orientations it
+// carries: stretched to its own upright size, the quarters stay in their places.
+TEST_F(BatchItemTest, EveryOrientationComesOutUpright)
+{
+    const QSize upright(64, 96);
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE(o);
+        const QString name = QStringLiteral("o%1.jpg").arg(o);
+        const QString path = dir.path() + QLatin1Char('/') + name;
+        ASSERT_TRUE(files::writeWhole(path, exiffixtures::orientedJpeg(upright, o)));
+        BatchOutputs outputs({path});
+        ASSERT_EQ(resizeItem({path, name, dir.path(), upright.width(), upright.height()}, outputs, nullptr).outcome,
+                  BatchItemOutcome::Written);
+        QByteArray bytes;
+        ASSERT_TRUE(files::readWhole(path + QStringLiteral(".jpg"), bytes, qint64(1) << 20));
+        const QImage out = QImage::fromData(bytes, "BMP").convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(out.size(), upright);
+        EXPECT_EQ(exiffixtures::quarterColours(out, out.rect()), QStringLiteral("RGYB"));
+    }
 }
 
 TEST_F(BatchItemTest, AnItemThatNeverFitsFailsAndLeavesNothing)

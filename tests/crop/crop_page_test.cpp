@@ -38,6 +38,7 @@
 #include "scratch_folder.h"
 #include "stage_fixture.h"
 #include "crop_window_fixture.h"
+#include "exif_fixtures.h"
 
 namespace {
 QByteArray jpegOf(int width, int height, QColor colour = Qt::blue)
@@ -217,6 +218,31 @@ TEST_F(CropPageTest, ClickingAnItemShowsItOnTheStageWithItsNameAndPath)
     QTest::mouseClick(listView()->viewport(), Qt::LeftButton, {}, QPoint(5, 250));
     EXPECT_TRUE(stage().pictureWhole());
     EXPECT_EQ(stage().pictureCorner(), QPoint(7, 9));
+}
+
+// A phone's photo lies as the sensor read it: the stage shows it upright for each of the eight
+// orientations, placed by its upright size, while the list's size stays as stored.
+TEST_F(CropPageTest, EveryOrientationIsShownUprightOnTheStage)
+{
+    const QSize upright(320, 480);
+    for (int o = 1; o <= 8; ++o)
+        write(QStringLiteral("o%1.jpg").arg(o), exiffixtures::orientedJpeg(upright, o));
+    loadFolder();
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE(o);
+        const QString name = QStringLiteral("o%1.jpg").arg(o);
+        const QSize stored = o >= 5 ? upright.transposed() : upright;
+        EXPECT_EQ(cell(rowOf(name), cropcol::Resolution), QStringLiteral("%1*%2").arg(stored.width()).arg(stored.height()));
+        clickItem(rowOf(name));
+        ASSERT_TRUE(waitWhole(stage()));
+        EXPECT_EQ(stage().pictureSourceSize(), upright);
+        ASSERT_EQ(stage().pictureShownSize(), QSize(80, 120));
+        const QPoint corner = stage().pictureCorner();
+        dragOn(stage(), {150, 150}, {150 + 20 - corner.x(), 150 + 20 - corner.y()});
+        ASSERT_EQ(stage().pictureCorner(), QPoint(20, 20));
+        const QImage shown = stage().grab().toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(exiffixtures::quarterColours(shown, QRect(20, 20, 80, 120)), QStringLiteral("RGYB"));
+    }
 }
 
 TEST_F(CropPageTest, NamesThatAreNotUtf8AreShownReadablyAndKeptAsBytes)

@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "crop/stage_geometry.h"
+#include "exif_fixtures.h"
 #include "picture_fixtures.h"
 #include "stage_fixture.h"
 
@@ -128,6 +129,65 @@ TEST_F(StageTools, aLargeJpegIsShownFromAQuarterDecodeThenFromTheWholePicture)
     EXPECT_EQ(arrived[1].at(0).toBool(), true);
     EXPECT_EQ(stage.pictureSourceSize(), QSize(1600, 1200));
     EXPECT_EQ(size(), QSize(400, 300));
+}
+
+// What shows at once: a camera's thumbnail (here magenta over a green photo) stretched over the
+// photo's place, or a progressive JPEG's first scan at 1/8; then the quarter-size decode, then
+// the whole picture. Each arrival as the stage shows it: whole or not, what it is drawn from,
+// and the colour in its middle. A thumbnail and a first scan are turned upright like the photo.
+TEST_F(StageTools, aPictureShowsAtOnceFromItsThumbnailOrFirstScanThenScaledThenWhole)
+{
+    const QImage green = [] {
+        QImage image(1600, 1200, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        return image;
+    }();
+    QImage magenta(160, 120, QImage::Format_RGB32);
+    magenta.fill(Qt::magenta);
+    const QByteArray thumbnail = exiffixtures::jpegBytes(magenta);
+    struct Arrival {
+        bool whole;
+        QSize source;
+        char colour; // exiffixtures::colourLetter, M for magenta
+        bool operator==(const Arrival&) const = default;
+    };
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::vector<Arrival> arrivals;
+    } rows[] = {
+        {"a thumbnail", exiffixtures::withExif(exiffixtures::jpegBytes(green), 1, thumbnail),
+         {{false, {160, 120}, 'M'}, {false, {400, 300}, 'G'}, {true, {1600, 1200}, 'G'}}},
+        {"a thumbnail turned upright",
+         exiffixtures::withExif(exiffixtures::jpegBytes(green), 6, thumbnail),
+         {{false, {120, 160}, 'M'}, {false, {300, 400}, 'G'}, {true, {1200, 1600}, 'G'}}},
+        {"a progressive JPEG", encodeJpeg(green, true),
+         {{false, {200, 150}, 'G'}, {false, {400, 300}, 'G'}, {true, {1600, 1200}, 'G'}}},
+        {"a progressive JPEG turned upright", exiffixtures::withExif(encodeJpeg(green, true), 8),
+         {{false, {150, 200}, 'G'}, {false, {300, 400}, 'G'}, {true, {1200, 1600}, 'G'}}},
+    };
+    stage.show();
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString photo = write(QStringLiteral("photo.jpg"), r.bytes);
+        std::vector<Arrival> arrivals;
+        QObject watching;
+        QObject::connect(&stage, &Stage::pictureArrived, &watching, [&](bool whole) {
+            const QImage shown = stage.grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect picture(stage.pictureCorner(), stage.pictureShownSize());
+            const QRgb middle = shown.pixel(picture.center());
+            const bool isMagenta = qRed(middle) > 160 && qBlue(middle) > 160 && qGreen(middle) < 96;
+            arrivals.push_back({whole, stage.pictureSourceSize(), isMagenta ? 'M' : exiffixtures::colourLetter(middle)});
+        });
+        stage.showItem(photo);
+        ASSERT_TRUE(waitWhole(stage));
+        ASSERT_EQ(arrivals.size(), r.arrivals.size());
+        for (size_t i = 0; i < arrivals.size(); ++i) {
+            EXPECT_EQ(arrivals[i].whole, r.arrivals[i].whole) << i;
+            EXPECT_EQ(arrivals[i].source, r.arrivals[i].source) << i;
+            EXPECT_EQ(arrivals[i].colour, r.arrivals[i].colour) << i;
+        }
+    }
 }
 
 TEST_F(StageTools, theEndTakesThePictureAway)

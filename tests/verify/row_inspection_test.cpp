@@ -12,6 +12,7 @@
 #include "verify/verification_page.h"
 #include "verify/verification_grid.h"
 #include "colour_fixtures.h"
+#include "exif_fixtures.h"
 #include "window_fixture.h"
 
 class RowInspectionTest : public WindowFixture {
@@ -70,6 +71,25 @@ TEST_F(RowInspectionTest, APictureIsShownStretchedWithAGreenCaption)
     EXPECT_FALSE(QFile::exists(scratchFilePath()));
     const QString number = window->control<QLineEdit>(QStringLiteral("编辑框_序号"))->text();
     EXPECT_EQ(window->grid()->cellText(number.toInt(), 2), QStringLiteral("a b.jpg"));
+}
+
+// A phone's photo stored on its side is shown upright for each of the eight orientations; the
+// size beside it is the one stored.
+TEST_F(RowInspectionTest, EveryOrientationIsShownUpright)
+{
+    const QSize upright(64, 96);
+    for (int o = 1; o <= 8; ++o)
+        ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/o%1.jpg").arg(o), exiffixtures::orientedJpeg(upright, o)));
+    script->folders = {dir.path()};
+    window->control<QPushButton>(QStringLiteral("按钮_选择"))->click();
+    for (int o = 1; o <= 8; ++o) {
+        SCOPED_TRACE(o);
+        select(QStringLiteral("o%1.jpg").arg(o));
+        const QSize stored = o >= 5 ? upright.transposed() : upright;
+        EXPECT_EQ(label("标签_分辨率")->text(), QStringLiteral("%1*%2").arg(stored.width()).arg(stored.height()));
+        const QImage shown = canvas().convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(exiffixtures::quarterColours(shown, shown.rect()), QStringLiteral("RGYB"));
+    }
 }
 
 TEST_F(RowInspectionTest, AFileThatIsNoPictureShowsThePlaceholderInRed)
