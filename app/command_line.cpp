@@ -20,6 +20,9 @@
 #include "base/image_probe.h"
 #include "base/resolution_text.h"
 #include "base/text_bytes.h"
+#include "crop/batch_item.h"
+#include "crop/face_crop.h"
+#include "crop/name_cut.h"
 #include "verify/row_judgement.h"
 #include "verify/verification_texts.h"
 
@@ -28,8 +31,11 @@ constexpr const char* usage =
     "Usage: batchpic                      start the window\n"
     "       batchpic verify FOLDER [--recursive] [OPTIONS]\n"
     "       batchpic verify --files-from FILE|- [--null] [OPTIONS]\n"
+    "       batchpic crop --out DIR [--recursive] [CROP OPTIONS] FOLDER|FILE...\n"
+    "       batchpic crop --out DIR --files-from FILE|- [--null] [CROP OPTIONS]\n"
     "       batchpic --help | --version\n"
     "OPTIONS: [--limit W*H | --no-limit] [--threads N] [--format text|csv|json] [--]\n"
+    "CROP OPTIONS: [--threads N] [--format text|csv|json] [--]\n"
     "\n"
     "verify checks every entry of FOLDER as the window's first page does: does it decode as\n"
     "a sound picture, and is it within the limit (500*500 unless given). One line per entry,\n"
@@ -40,6 +46,17 @@ constexpr const char* usage =
     "  --files-from FILE exactly the paths listed in FILE (- for standard input), one a line,\n"
     "                    in their order, printed as listed; --null: separated by NUL bytes\n"
     "  --                ends the options: what follows is the folder, even if it begins with -\n"
+    "crop crops every picture named, or found in a folder named, by its face as the window's\n"
+    "\"人脸裁剪\" does: the largest face placed as on an ID photo in the 316*372 frame, written\n"
+    "into DIR as the name up to its first \".\" + \".jpg\" (32-bit BMP data, as \"裁剪图片\"\n"
+    "saves it). It never writes over a picture it was given, nor twice to one name. One line\n"
+    "per picture, in the order given, printed as it is done: path, result (\"已裁剪\",\n"
+    "\"未找到人脸\" or why it failed: \"图片无法读取\", \"图片过大\", \"不能覆盖原图片\",\n"
+    "\"不能覆盖同名图片\", \"文件写入失败\") and the output path; no summary. Exit status 0\n"
+    "when every picture was cropped, 1 when some were not, 2 as for verify. --recursive,\n"
+    "--files-from, --null, --threads and the formats work as for verify (csv's header:\n"
+    "path,result,output).\n"
+    "\n"
     "  text  path, resolution, result and reason, separated by tabs; the summary last\n"
     "  csv   a header line, then one quoted record (RFC 4180) per entry, one a line; the\n"
     "        summary on standard error\n"
@@ -72,6 +89,8 @@ enum class Format { Text, Csv, Json };
 
 struct Options {
     QString folder;
+    QStringList operands; // crop: the folders and files named
+    QString out;          // crop: the output folder
     bool recursive = false;
     QString filesFrom; // "-" for standard input
     bool null = false;
@@ -156,6 +175,63 @@ QString parseVerify(const QStringList& args, Options& options)
     if (options.null)
         return QStringLiteral("--null goes with --files-from");
     return options.folder.isEmpty() ? QStringLiteral("verify needs a folder") : QString();
+}
+
+// The options after "crop"; an empty text when they are fine, else what is wrong.
+QString parseCrop(const QStringList& args, Options& options)
+{
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (optionsEnded || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
+            options.operands << a;
+            continue;
+        }
+        auto value = [&args, &i](QString& into) {
+            if (i + 1 >= args.size())
+                return false;
+            into = args[++i];
+            return true;
+        };
+        QString v;
+        if (a == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (a == QLatin1String("--out")) {
+            if (!value(options.out) || options.out.isEmpty())
+                return QStringLiteral("--out takes the output folder");
+        } else if (a == QLatin1String("--recursive")) {
+            options.recursive = true;
+        } else if (a == QLatin1String("--null")) {
+            options.null = true;
+        } else if (a == QLatin1String("--files-from")) {
+            if (!value(options.filesFrom) || options.filesFrom.isEmpty())
+                return QStringLiteral("--files-from takes a file of paths, or - for standard input");
+        } else if (a == QLatin1String("--threads")) {
+            bool ok = false;
+            if (!value(v) || (options.threads = v.toInt(&ok), !ok) || options.threads < 1 || options.threads > 256)
+                return QStringLiteral("--threads takes a number from 1 to 256");
+        } else if (a == QLatin1String("--format")) {
+            if (!value(v))
+                return QStringLiteral("--format takes text, csv or json");
+            if (v == QLatin1String("text"))
+                options.format = Format::Text;
+            else if (v == QLatin1String("csv"))
+                options.format = Format::Csv;
+            else if (v == QLatin1String("json"))
+                options.format = Format::Json;
+            else
+                return QStringLiteral("--format takes text, csv or json");
+        } else {
+            return QStringLiteral("unknown option ") + a;
+        }
+    }
+    if (options.out.isEmpty())
+        return QStringLiteral("crop needs --out DIR");
+    if (!options.filesFrom.isEmpty())
+        return !options.operands.isEmpty() || options.recursive ? QStringLiteral("--files-from takes the place of FOLDER|FILE and --recursive") : QString();
+    if (options.null)
+        return QStringLiteral("--null goes with --files-from");
+    return options.operands.isEmpty() ? QStringLiteral("crop needs a folder or a file") : QString();
 }
 
 // Control characters and backslashes as C escapes (\t \n \r \\ and \xHH for the other bytes
@@ -410,6 +486,155 @@ int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::
                        + ", \"failed\": " + QByteArray::number(failed) + "}\n");
     return failed > 0 ? 1 : 0;
 }
+// One picture's line of the crop: what became of it, and where its output goes.
+struct CropLine {
+    QString result;
+    QString output;
+    bool cropped = false;
+};
+
+CropLine cropLine(const FaceCropResult& result)
+{
+    switch (result.outcome) {
+    case FaceCropOutcome::Cropped:
+        return {QStringLiteral("已裁剪"), result.output, true};
+    case FaceCropOutcome::NoFace:
+        return {QStringLiteral("未找到人脸"), result.output};
+    case FaceCropOutcome::NoPicture:
+    case FaceCropOutcome::TooLargeToHold:
+    case FaceCropOutcome::ReplacesPicture:
+    case FaceCropOutcome::NameTaken:
+    case FaceCropOutcome::WriteFailed:
+    case FaceCropOutcome::Cancelled:
+        return {faceCropFailure(result.outcome), result.output};
+    }
+    return {};
+}
+
+QByteArray cropLineText(const InOrderEntry<CropLine>& e, Format format)
+{
+    const QByteArray path = files::nameToBytes(e.path);
+    const QByteArray output = files::nameToBytes(e.outcome.output);
+    switch (format) {
+    case Format::Text:
+        return escapedText(path) + '\t' + escapedText(e.outcome.result.toUtf8()) + '\t' + escapedText(output) + '\n';
+    case Format::Csv:
+        return csvField(path) + ',' + csvField(e.outcome.result.toUtf8()) + ',' + csvField(output) + "\r\n";
+    case Format::Json:
+        return "{\"path\": " + jsonString(e.path) + ", \"result\": " + jsonString(e.outcome.result)
+            + ", \"output\": " + jsonString(e.outcome.output) + "}\n";
+    }
+    return {};
+}
+
+QString absolutePath(const QString& path)
+{
+    return path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+}
+
+// The name a path's file goes by: what follows its last "/".
+QString fileNameOf(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+int cropEntries(const Options& options, Report& out, std::FILE* err)
+{
+    files::EntryFacts outFacts;
+    if (!files::entryFacts(options.out, outFacts) || !outFacts.isFolder) {
+        write(err, "batchpic: the output folder " + files::nameToBytes(options.out) + " is no folder\n");
+        return 2;
+    }
+    // Every operand in turn: a folder is walked as verify walks it, anything else is one entry.
+    qsizetype operand = 0;
+    FolderStream folder;
+    bool inFolder = false;
+    bool failedToOpen = false;
+    PathList list;
+    std::function<bool(QString&, int&)> nextPath;
+    if (options.filesFrom.isEmpty()) {
+        nextPath = [&](QString& path, int& error) {
+            error = 0;
+            for (;;) {
+                if (inFolder) {
+                    if (folder.next(path, error))
+                        return true;
+                    inFolder = false;
+                }
+                if (operand >= options.operands.size())
+                    return false;
+                const QString named = options.operands[operand++];
+                files::EntryFacts facts;
+                if (!files::entryFacts(named, facts) || !facts.isFolder) {
+                    path = named;
+                    return true;
+                }
+                if (!folder.open(absolutePath(named), options.recursive)) {
+                    write(err, "batchpic: cannot read the folder " + files::nameToBytes(named) + ": " + std::strerror(folder.error()) + "\n");
+                    failedToOpen = true;
+                    return false;
+                }
+                inFolder = true;
+            }
+        };
+    } else {
+        if (!list.open(options.filesFrom, options.null ? '\0' : '\n')) {
+            write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+            return 2;
+        }
+        nextPath = [&list](QString& path, int& error) {
+            error = 0;
+            return list.next(path);
+        };
+    }
+
+    // No output replaces a picture given, nor the output of an earlier one: the pictures are
+    // listed and the names claimed in their order, before any is cropped.
+    BatchOutputs outputs({});
+    const QColor background = stageBackgroundColour();
+    const auto source = [&](InOrderEntry<CropLine>& entry) {
+        int error = 0;
+        if (!nextPath(entry.path, error))
+            return false;
+        if (error) {
+            entry.outcome = {QStringLiteral("文件夹无法读取：") + QString::fromLocal8Bit(std::strerror(error)), {}};
+            entry.judged = true;
+            return true;
+        }
+        outputs.addListed(entry.path);
+        const QString name = fileNameOf(entry.path);
+        QString piece;
+        firstDotPiece(name, piece);
+        if (!outputs.claim(options.out, piece + QStringLiteral(".jpg"))) {
+            entry.outcome = cropLine({FaceCropOutcome::NameTaken, faceCropOutputPath(options.out, name)});
+            entry.judged = true;
+        }
+        return true;
+    };
+    if (options.format == Format::Csv)
+        out.put("path,result,output\r\n");
+    bool allCropped = true;
+    const int threads = std::max(1, options.threads > 0 ? options.threads : QThread::idealThreadCount());
+    judgeInOrder<CropLine>(
+        source,
+        [&](const QString& path, ReadBuffer&) {
+            return cropLine(faceCropItem({path, fileNameOf(path), options.out, background}, outputs, nullptr));
+        },
+        threads,
+        [&](const InOrderEntry<CropLine>& entry) {
+            out.put(cropLineText(entry, options.format));
+            allCropped = allCropped && entry.outcome.cropped;
+            return !out.failed();
+        },
+        [&out] { out.flush(); });
+    if (out.failed() || failedToOpen)
+        return 2;
+    if (list.error()) {
+        write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+        return 2;
+    }
+    return allCropped ? 0 : 1;
+}
 } // namespace
 
 bool wantsCommandLine(int argc, char**)
@@ -441,12 +666,13 @@ int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err, Standa
         report.finish();
         return report.status(0, err);
     }
-    if (args[0] != QLatin1String("verify")) {
+    const bool crop = args[0] == QLatin1String("crop");
+    if (args[0] != QLatin1String("verify") && !crop) {
         write(err, "batchpic: unknown command " + files::nameToBytes(args[0]) + "\n\n" + usage);
         return 2;
     }
     Options options;
-    const QString problem = parseVerify(args.mid(1), options);
+    const QString problem = crop ? parseCrop(args.mid(1), options) : parseVerify(args.mid(1), options);
     if (!problem.isEmpty()) {
         write(err, "batchpic: " + problem.toUtf8() + "\n\n" + usage);
         return 2;
@@ -458,7 +684,7 @@ int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err, Standa
         app.emplace(appArgc, argv);
     configureImageDecoding();
     quietDecoderChatter();
-    const int status = verifyEntries(options, report, summaryErr, err);
+    const int status = crop ? cropEntries(options, report, err) : verifyEntries(options, report, summaryErr, err);
     report.finish();
     summaryErr.flush();
     return summaryErr.status(report.status(status, err), err);

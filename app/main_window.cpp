@@ -95,6 +95,8 @@ const std::vector<ControlSpec> table = {
     {"按钮_存放路径", K::PushButton, "图片框_背景2", 899, 442, 56, 24, "存放路径", NoFlags},
     {"选择框_删除原路径图片", K::CheckBox, "图片框_背景2", 635, 479, 112, 24, "删除原路径图片", NoFlags},
     {"按钮_裁剪图片", K::PushButton, "page1", 749, 496, 80, 32, "裁剪图片", NoFlags},
+    // Beside "裁剪图片", in the page's free corner; no control of the table above moves.
+    {"按钮_人脸裁剪", K::PushButton, "page1", 851, 496, 80, 32, "人脸裁剪", NoFlags},
 
     // The off-screen work canvas of the batch resize, in a group box beyond the window's edge.
     {"分组框3", K::GroupBox, "window", 992, 32, 321, 384, "", NoFlags},

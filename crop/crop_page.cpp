@@ -18,6 +18,7 @@
 #include "base/gui_call.h"
 #include "base/integer_input.h"
 #include "crop/batch_resize.h"
+#include "crop/face_crop_run.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_list_view.h"
 #include "crop/stage.h"
@@ -81,6 +82,7 @@ CropPage::CropPage(QWidget& window, Dialogs& dialogs, QMenu& menu)
       cropFolderButton(find<QPushButton>(window, "按钮_存放路径")),
       deleteSourceBox(find<QCheckBox>(window, "选择框_删除原路径图片")),
       cropButton(find<QPushButton>(window, "按钮_裁剪图片")),
+      faceCropButton(find<QPushButton>(window, "按钮_人脸裁剪")),
       workCanvas(find<Canvas>(window, "画板_裁剪图")),
       cropFolder(cropFolderBox),
       resizeFolder(resizeFolderBox),
@@ -113,12 +115,14 @@ void CropPage::bindHandlers()
     connect(cropButton, &QPushButton::clicked, this, &CropPage::cropClicked);
     connect(resizeFolderButton, &QPushButton::clicked, this, &CropPage::chooseResizeFolder);
     connect(resizeButton, &QPushButton::clicked, this, [this] { runBatchResize(*this); });
+    connect(faceCropButton, &QPushButton::clicked, this, [this] { runFaceCrop(*this); });
     // Long names and paths show their start, where they differ from their neighbours' least.
     for (QLineEdit* box : {cropNameBox, cropSourceBox})
         connect(box, &QLineEdit::textChanged, box, [box] { box->setCursorPosition(0); });
     // Starting or resetting a run waits until the one under way (of either page) has ended.
     connect(&runNotices(), &RunNotices::runningChanged, this, [this](bool running) {
         resizeButton->setEnabled(!running);
+        faceCropButton->setEnabled(!running);
         clearMarksButton->setEnabled(!running);
     });
 }
@@ -158,6 +162,16 @@ QString CropPage::outputFolder() const
 QSize CropPage::targetSize() const
 {
     return {readInteger(widthBox->text()), readInteger(heightBox->text())};
+}
+
+QString CropPage::cropOutputFolder() const
+{
+    return cropFolder.path();
+}
+
+QColor CropPage::stageBackground() const
+{
+    return stage->backgroundColour();
 }
 
 void CropPage::setUp()

@@ -2,6 +2,7 @@
 // The crop page "裁剪图片" as one object: it finds its controls once and keeps them to
 // itself, puts the crop list's model and the stage in place and binds every handler of the
 // page. What the batch run and the window need of it goes through the functions below.
+#include <QColor>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -49,6 +50,10 @@ public:
     // as its file is named) and the size the width and height boxes hold, read as atoi would.
     QString outputFolder() const;
     QSize targetSize() const;
+    // What "人脸裁剪" reads when it starts: the crop's output folder ("存放路径") and the colour
+    // the stage paints behind its picture.
+    QString cropOutputFolder() const;
+    QColor stageBackground() const;
 
     // When the window has been created, and when it is about to go.
     void setUp();
@@ -113,6 +118,7 @@ private:
     QPushButton* const cropFolderButton; // 按钮_存放路径
     QCheckBox* const deleteSourceBox;    // 选择框_删除原路径图片
     QPushButton* const cropButton;       // 按钮_裁剪图片
+    QPushButton* const faceCropButton;   // 按钮_人脸裁剪
     Canvas* const workCanvas;            // 画板_裁剪图
 
     // The output folders as their choosers handed them, real bytes and all; the boxes show

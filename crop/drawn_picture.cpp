@@ -45,11 +45,10 @@ QImage halved(const QImage& image)
 // The smallest level at least as large as the picture shown unturned (`shown`), else the largest.
 const QImage& levelFor(const StagePicture& picture, QSize shown)
 {
-    const QImage* best = &picture.levels.front();
+    std::vector<QSize> sizes;
     for (const QImage& level : picture.levels)
-        if (level.width() >= shown.width() && level.height() >= shown.height())
-            best = &level;
-    return *best;
+        sizes.push_back(level.size());
+    return picture.levels[size_t(levelIndexFor(sizes, shown))];
 }
 
 } // namespace
@@ -110,6 +109,42 @@ void drawPicture(QPainter& painter, const StagePicture& picture, QPoint corner, 
     const bool swaps = turn == 90 || turn == 270;
     const QSize unturned = swaps ? rendered.transposed() : rendered;
     const QImage& level = levelFor(picture, unturned);
+    const QTransform toStage = levelToStage(picture.size, level.size(), corner, turn, zoom);
+    painter.save();
+    painter.setTransform(toStage, true);
+    // At its own size every pixel lands on one pixel: no sampling, so it is copied exactly.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, level.size() != unturned);
+    painter.drawImage(QPoint(0, 0), level);
+    painter.restore();
+}
+
+std::vector<QSize> levelSizes(QSize size, int smallest)
+{
+    std::vector<QSize> sizes;
+    if (size.isEmpty())
+        return sizes;
+    sizes.push_back(size);
+    // As halved() makes them: each side halved, rounded up.
+    while (std::max(sizes.back().width(), sizes.back().height()) > std::max(smallest, 1))
+        sizes.emplace_back(std::max(1, (sizes.back().width() + 1) / 2), std::max(1, (sizes.back().height() + 1) / 2));
+    return sizes;
+}
+
+int levelIndexFor(const std::vector<QSize>& levels, QSize shown)
+{
+    int best = 0;
+    for (size_t i = 0; i < levels.size(); ++i)
+        if (levels[i].width() >= shown.width() && levels[i].height() >= shown.height())
+            best = int(i);
+    return best;
+}
+
+QTransform levelToStage(QSize size, QSize level, QPoint corner, int angle, int zoom)
+{
+    const int turn = stage_geometry::reduceAngle(angle);
+    const QSize rendered = stage_geometry::renderedSize(size, turn, true, zoom, zoom);
+    const bool swaps = turn == 90 || turn == 270;
+    const QSize unturned = swaps ? rendered.transposed() : rendered;
     // Level pixels to stage pixels: scale to the shown size, turn about the centre, and put the
     // centre in the middle of the rendered box.
     QTransform toStage;
@@ -117,10 +152,5 @@ void drawPicture(QPainter& painter, const StagePicture& picture, QPoint corner, 
     toStage.rotate(turn);
     toStage.translate(-unturned.width() / 2.0, -unturned.height() / 2.0);
     toStage.scale(double(unturned.width()) / level.width(), double(unturned.height()) / level.height());
-    painter.save();
-    painter.setTransform(toStage, true);
-    // At its own size every pixel lands on one pixel: no sampling, so it is copied exactly.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, level.size() != unturned);
-    painter.drawImage(QPoint(0, 0), level);
-    painter.restore();
+    return toStage;
 }

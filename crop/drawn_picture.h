@@ -12,6 +12,7 @@
 
 class BudgetShare;
 class QPainter;
+class QTransform;
 
 struct StagePicture {
     QSize size;                 // the whole picture's size, which places it; empty: no picture
@@ -45,6 +46,18 @@ QImage paintablePicture(QImage picture);
 // a zoomed-out photo as smooth as an averaged one; bilinear sampling of the whole picture at
 // 250 per mille would skip three pixels of four. Ends early, with what it has, once `stop` says so.
 std::vector<QImage> pictureLevels(QImage image, int smallest = 256, bool (*stop)() = nullptr);
+
+// The sizes of the levels pictureLevels makes of a picture of `size`, largest first.
+std::vector<QSize> levelSizes(QSize size, int smallest = 256);
+
+// Of `levels` (largest first), the one a picture shown unturned at `shown` is drawn from: the
+// smallest that still has at least the pixels shown, else the largest.
+int levelIndexFor(const std::vector<QSize>& levels, QSize shown);
+
+// Carries the pixels of a level of `level` size of a picture of `size` onto the stage, the
+// picture turned by `angle` and zoomed by `zoom` per mille with its rendered box's corner at
+// `corner`. A part of the level drawn at its own place under it lands where the whole would.
+QTransform levelToStage(QSize size, QSize level, QPoint corner, int angle, int zoom);
 
 // Draws `picture` turned clockwise by `angle` (0..359; the stage asks only quarter turns) and
 // scaled to the rendered size stage_geometry::renderedSize gives for `zoom` per mille, with its

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the program, its tests and benchmarks need (GNU parallel for
-# the test that shares a check among jobs, jpeginfo as a benchmark's reference, scikit-image
+# the test that shares a check among jobs, jpeginfo and vipsthumbnail (libvips-tools) as
+# benchmarks' references, scikit-image
 # for the sample portrait and cat the face tests search); with the
 # argument "fuzz", also what the fuzz targets need; with "package", what checks the Debian
 # package.
@@ -15,7 +16,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n desktop-file-utils dpkg-dev librsvg2-bin
   xvfb xauth fonts-noto-cjk
-  parallel jpeginfo
+  parallel jpeginfo libvips-tools
   python3-skimage
 )
 

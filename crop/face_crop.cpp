@@ -1,0 +1,308 @@
+#include "crop/face_crop.h"
+
+#include <QImageReader>
+#include <QPainter>
+#include <QTransform>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "base/decoder_limits.h"
+#include "base/files.h"
+#include "crop/batch_item.h"
+#include "crop/bmp_bytes.h"
+#include "crop/crop_and_save.h"
+#include "crop/drawn_picture.h"
+#include "crop/face_placement.h"
+#include "crop/stage.h"
+#include "crop/stage_geometry.h"
+#include "picture/decode_budget.h"
+#include "picture/exif_orientation.h"
+#include "picture/face_finder.h"
+#include "picture/jpeg_part_decode.h"
+#include "picture/largest_face.h"
+#include "picture/picture_device.h"
+#include "picture/picture_format.h"
+#include "picture/read_buffer.h"
+
+namespace sg = stage_geometry;
+
+namespace {
+
+using FO = FaceFrame::Outcome;
+
+// The face finder searches at most faceSearchSide pixels; a copy of at least this long side
+// keeps faces of a tenth of the picture findable, and JPEG reductions give no finer choice.
+constexpr int searchedAtLeast = 600;
+// Level pixels around the frame's part, so that smooth sampling at its edges reads the
+// picture's own neighbours.
+constexpr int partMargin = 4;
+
+QImage blankFrame(const QColor& background)
+{
+    QImage frame(Stage::stageWidth, Stage::stageHeight, QImage::Format_RGB32);
+    frame.fill(background);
+    return frame;
+}
+
+// The stored pixels to the upright ones of a picture of `stored` size, in pixel-edge terms:
+// what uprightPicture does to the pixels.
+QTransform toUpright(QSize stored, int orientation)
+{
+    const qreal w = stored.width();
+    const qreal h = stored.height();
+    switch (orientation) {
+    case 2:
+        return QTransform(-1, 0, 0, 1, w, 0);
+    case 3:
+        return QTransform(-1, 0, 0, -1, w, h);
+    case 4:
+        return QTransform(1, 0, 0, -1, 0, h);
+    case 5:
+        return QTransform(0, 1, 1, 0, 0, 0);
+    case 6:
+        return QTransform(0, 1, -1, 0, h, 0);
+    case 7:
+        return QTransform(0, -1, -1, 0, h, w);
+    case 8:
+        return QTransform(0, -1, 1, 0, 0, w);
+    default:
+        return {};
+    }
+}
+
+// The largest JPEG reduction whose picture keeps searchedAtLeast pixels on its long side.
+int searchReduction(QSize stored)
+{
+    int reduction = 8;
+    while (reduction > 1 && std::max(jpegReducedSize(stored, reduction).width(), jpegReducedSize(stored, reduction).height()) < searchedAtLeast)
+        reduction /= 2;
+    return reduction;
+}
+
+FO outcomeOf(JpegPart::Outcome outcome)
+{
+    switch (outcome) {
+    case JpegPart::Outcome::Decoded:
+        return FO::Framed;
+    case JpegPart::Outcome::NoPicture:
+        return FO::NoPicture;
+    case JpegPart::Outcome::TooLarge:
+        return FO::TooLarge;
+    case JpegPart::Outcome::Cancelled:
+        return FO::Cancelled;
+    }
+    return FO::NoPicture;
+}
+
+std::optional<FacePlacement> placementIn(const QImage& searched, QSize upright)
+{
+    const std::optional<QRect> face = largestFace(findFaces(searched), searched.size());
+    if (!face)
+        return std::nullopt;
+    return facePlacement(boxInPicture(*face, searched.size(), upright), upright);
+}
+
+// The frame drawn from a whole picture, as the stage draws it from the levels it keeps.
+QImage frameOf(const StagePicture& picture, const FacePlacement& placement, const QColor& background)
+{
+    QImage frame = blankFrame(background);
+    QPainter painter(&frame);
+    drawPicture(painter, picture, placement.corner, 0, placement.zoom);
+    return frame;
+}
+
+// A JPEG: searched at a reduction, then drawn from the one level the stage would draw it from,
+// which libjpeg makes at 1/2, 1/4 or 1/8 by itself, and only where the frame shows it. Nothing
+// when libjpeg does not take the file (a colour space it cannot turn into RGB): Qt's reader
+// gets it then.
+std::optional<FaceFrame> jpegFrame(const PictureBytes& bytes, int orientation, const QColor& background,
+                                   CancelHook cancelled)
+{
+    const QSize stored = jpegStoredSize(bytes);
+    if (stored.isEmpty())
+        return std::nullopt;
+    const QSize upright = uprightSize(stored, orientation);
+    std::optional<FacePlacement> placement;
+    {
+        const JpegPart searched = decodeJpegPart(bytes, searchReduction(stored), {}, cancelled);
+        if (searched.outcome == JpegPart::Outcome::NoPicture)
+            return std::nullopt;
+        if (searched.outcome != JpegPart::Outcome::Decoded)
+            return FaceFrame{outcomeOf(searched.outcome), {}};
+        placement = placementIn(uprightPicture(searched.image, orientation), upright);
+    }
+    if (!placement)
+        return FaceFrame{FO::NoFace, {}};
+
+    const QSize rendered = sg::renderedSize(upright, 0, true, placement->zoom, placement->zoom);
+    if (rendered.isEmpty())
+        return FaceFrame{FO::Framed, blankFrame(background), *placement};
+    const std::vector<QSize> levels = levelSizes(upright);
+    const int index = levelIndexFor(levels, rendered);
+    if (index > 3) {
+        // Finer than libjpeg reduces (a zoom below the stage's): halved on from its 1/8.
+        const JpegPart eighth = decodeJpegPart(bytes, 8, {}, cancelled);
+        if (eighth.outcome != JpegPart::Outcome::Decoded)
+            return FaceFrame{outcomeOf(eighth.outcome), {}};
+        const StagePicture picture{upright, pictureLevels(uprightPicture(eighth.image, orientation)), true};
+        return FaceFrame{FO::Framed, frameOf(picture, *placement, background), *placement};
+    }
+    const int reduction = 1 << index;
+    const QSize level = levels[size_t(index)];
+    const QTransform toStage = levelToStage(upright, level, placement->corner, 0, placement->zoom);
+    const QRect shown = toStage.inverted()
+                            .mapRect(QRectF(0, 0, Stage::stageWidth, Stage::stageHeight))
+                            .toAlignedRect()
+                            .adjusted(-partMargin, -partMargin, partMargin, partMargin)
+                            .intersected(QRect(QPoint(0, 0), level));
+    QImage frame = blankFrame(background);
+    if (shown.isEmpty())
+        return FaceFrame{FO::Framed, frame, *placement};
+    const QTransform turn = toUpright(jpegReducedSize(stored, reduction), orientation);
+    const QRect storedPart = turn.inverted().mapRect(QRectF(shown)).toAlignedRect();
+    const JpegPart part = decodeJpegPart(bytes, reduction, storedPart, cancelled);
+    if (part.outcome != JpegPart::Outcome::Decoded)
+        return FaceFrame{outcomeOf(part.outcome), {}};
+    const QImage piece = uprightPicture(part.image, orientation);
+    const QPoint at = turn.mapRect(QRectF(part.at)).toAlignedRect().topLeft();
+    {
+        QPainter painter(&frame);
+        painter.setTransform(toStage);
+        // As the stage: a level shown at its own size is copied, pixel for pixel.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, level != rendered);
+        painter.drawImage(at, piece);
+    }
+    return FaceFrame{FO::Framed, frame, *placement};
+}
+
+// Any other picture: decoded whole and upright by Qt's reader, kept in levels as the stage
+// keeps it, searched on the smallest level that is still large enough.
+FaceFrame wholeFrame(const PictureBytes& bytes, const QColor& background, CancelHook cancelled)
+{
+    PictureDevice device(bytes, cancelled);
+    QImageReader reader(&device);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    qint64 need = qint64(QImageReader::allocationLimit()) << 20;
+    if (size.isValid() && !size.isEmpty()) {
+        const qint64 picture = pictureBytes(size.width(), size.height(), 4);
+        if (!withinAllocationLimit(picture))
+            return {FO::TooLarge, {}};
+        // The decode (twice for the readers that keep a second canvas), its halvings and rows.
+        need = saturatingSum(saturatingSum(saturatingProduct(picture, 2), picture / 3), qint64(1) << 20);
+    }
+    const BudgetShare share(need, cancelled);
+    switch (share.outcome()) {
+    case BudgetShare::Outcome::Granted:
+        break;
+    case BudgetShare::Outcome::TooLarge:
+        return {FO::TooLarge, {}};
+    case BudgetShare::Outcome::Cancelled:
+        return {FO::Cancelled, {}};
+    }
+    QImage image = reader.read();
+    if (cancelled && cancelled())
+        return {FO::Cancelled, {}};
+    if (image.isNull())
+        return {FO::NoPicture, {}};
+    const QSize upright = image.size();
+    StagePicture picture{upright, pictureLevels(std::move(image)), true};
+    if (picture.isNull())
+        return {FO::TooLarge, {}};
+    const QImage* searched = &picture.levels.front();
+    for (const QImage& level : picture.levels)
+        if (std::max(level.width(), level.height()) >= searchedAtLeast)
+            searched = &level;
+    const std::optional<FacePlacement> placement = placementIn(*searched, upright);
+    if (!placement)
+        return {FO::NoFace, {}};
+    return {FO::Framed, frameOf(picture, *placement, background), *placement};
+}
+
+} // namespace
+
+FaceFrame faceFrame(const PictureBytes& bytes, const QColor& background, CancelHook cancelled)
+{
+    QByteArray head(qsizetype(std::min<qint64>(bytes.size(), orientationHeadSize)), Qt::Uninitialized);
+    head.resize(qsizetype(std::max<qint64>(0, bytes.readAt(0, head.data(), head.size()))));
+    PictureDevice device(bytes, cancelled);
+    const PictureFormat format = sniffPictureFormat(head.left(64), &device);
+    if (format == PictureFormat::None)
+        return {FO::NoPicture, {}};
+    if (format == PictureFormat::Jpeg) {
+        if (std::optional<FaceFrame> framed = jpegFrame(bytes, exifOrientation(head), background, cancelled))
+            return std::move(*framed);
+    }
+    return wholeFrame(bytes, background, cancelled);
+}
+
+QColor stageBackgroundColour()
+{
+    return QColor(239, 239, 239);
+}
+
+QString faceCropFailure(FaceCropOutcome outcome)
+{
+    switch (outcome) {
+    case FaceCropOutcome::Cropped:
+    case FaceCropOutcome::NoFace:
+    case FaceCropOutcome::Cancelled:
+        return {};
+    case FaceCropOutcome::NoPicture:
+        return QStringLiteral("图片无法读取");
+    case FaceCropOutcome::TooLargeToHold:
+        return QStringLiteral("图片过大");
+    case FaceCropOutcome::ReplacesPicture:
+        return QStringLiteral("不能覆盖原图片");
+    case FaceCropOutcome::NameTaken:
+        return QStringLiteral("不能覆盖同名图片");
+    case FaceCropOutcome::WriteFailed:
+        return QStringLiteral("文件写入失败");
+    }
+    return {};
+}
+
+QString faceCropOutputPath(const QString& folder, const QString& name)
+{
+    return cropOutputPath(folder, name);
+}
+
+FaceCropResult faceCropItem(const FaceCropItem& item, BatchOutputs& outputs, CancelHook cancelled)
+{
+    const QString output = faceCropOutputPath(item.folder, item.name);
+    if (output.isEmpty())
+        return {FaceCropOutcome::WriteFailed, output};
+    // The output never takes the place of the item's own picture or of any listed one.
+    if (files::sameFile(output, item.path) || outputs.replacesListed(output))
+        return {FaceCropOutcome::ReplacesPicture, output};
+
+    files::ReadFile file;
+    if (!file.open(item.path))
+        return {FaceCropOutcome::NoPicture, output};
+    QByteArray whole;
+    const bool inMemory = file.size() <= ReadBuffer::readCap && file.readAll(whole, ReadBuffer::readCap);
+    const PictureBytes bytes = inMemory ? PictureBytes{&whole, nullptr} : PictureBytes{nullptr, &file};
+    const FaceFrame framed = faceFrame(bytes, item.background, cancelled);
+    whole = QByteArray();
+    if (cancelled && cancelled())
+        return {FaceCropOutcome::Cancelled, output};
+    switch (framed.outcome) {
+    case FO::Framed:
+        break;
+    case FO::NoFace:
+        return {FaceCropOutcome::NoFace, output};
+    case FO::NoPicture:
+        return {FaceCropOutcome::NoPicture, output};
+    case FO::TooLarge:
+        return {FaceCropOutcome::TooLargeToHold, output};
+    case FO::Cancelled:
+        return {FaceCropOutcome::Cancelled, output};
+    }
+    outputs.sweepLeftovers(item.folder);
+    if (!files::writeWhole(output, bmp32Bytes(framed.frame)))
+        return {FaceCropOutcome::WriteFailed, output};
+    return {FaceCropOutcome::Cropped, output};
+}

@@ -1,0 +1,75 @@
+#pragma once
+// One picture cropped by its face as a value, computed on a worker apart from the window: the
+// picture decoded small for the face finder, its largest face placed as on an ID photo
+// (crop/face_placement), and the 316 × 372 frame drawn exactly as the stage would show the
+// picture so placed, upright and at angle 0, over the stage's background. A JPEG is decoded
+// only at the scale the frame needs and only where the frame shows it. The frame is written as
+// "裁剪图片" writes the stage's snapshot: 32-bit BMP bytes under the name's first "." piece +
+// ".jpg". "人脸裁剪" and `batchpic crop` both crop with it. Reentrant: workers call it in
+// parallel.
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+#include "base/gui_call.h"
+#include "crop/face_placement.h"
+#include "picture/cancel_hook.h"
+#include "picture/picture_bytes.h"
+
+class BatchOutputs;
+
+struct FaceFrame {
+    enum class Outcome {
+        Framed,
+        NoFace,
+        NoPicture, // not a picture Qt's readers or libjpeg take
+        TooLarge,  // the picture never fits the decode budget
+        Cancelled,
+    };
+    Outcome outcome;
+    QImage frame; // Stage::stageWidth × Stage::stageHeight, RGB32, when framed
+    FacePlacement placement = {}; // where the face put the upright picture, when framed
+};
+
+// The frame of the picture in `bytes`, placed by its largest face, over `background`.
+FaceFrame faceFrame(const PictureBytes& bytes, const QColor& background, CancelHook cancelled);
+
+// The colour the stage paints behind its picture with Qt's own palette (no desktop theme),
+// for crops made without a window: the command line's. The window's crops take the stage's own.
+QColor stageBackgroundColour();
+
+struct FaceCropItem {
+    QString path;       // the picture's file
+    QString name;       // its file name, which names the output
+    QString folder;     // the output folder
+    QColor background;  // the stage's background, behind the picture where it does not reach
+};
+
+enum class FaceCropOutcome {
+    Cropped,
+    NoFace,
+    NoPicture,        // the file is no picture, or could not be read
+    TooLargeToHold,   // the picture never fits the decode budget
+    ReplacesPicture,  // the output is, or leads to, a picture being cropped
+    NameTaken,        // an earlier item of the run has this output
+    WriteFailed,      // the output could not be written; whatever was there is untouched
+    Cancelled,        // the window is closing
+};
+
+struct FaceCropResult {
+    FaceCropOutcome outcome;
+    QString output; // the output file's path
+};
+
+// Why an item was not cropped, as the log and the command line say it; empty for one that
+// was cropped or found no face.
+QString faceCropFailure(FaceCropOutcome outcome);
+
+// The output of an item: as "裁剪图片" names it, folder + "/" + the name's first "." piece +
+// ".jpg".
+QString faceCropOutputPath(const QString& folder, const QString& name);
+
+// Crops one item into its output, written beside it and renamed into place, never over a
+// picture `outputs` lists nor over the item's own file. The output's name must have been
+// claimed in `outputs` by whoever handed the item over (in the items' order).
+FaceCropResult faceCropItem(const FaceCropItem& item, BatchOutputs& outputs, CancelHook cancelled = windowClosing);

@@ -1,0 +1,298 @@
+#include "picture/jpeg_part_decode.h"
+
+#include "base/decoder_limits.h"
+#include "picture/decode_budget.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+// Reads a file too large for the worker's buffer in chunks; at its end an end marker of its own.
+struct FileSource {
+    jpeg_source_mgr pub;
+    const PictureBytes* bytes;
+    qint64 offset;
+    JOCTET chunk[64 * 1024];
+};
+
+// One run of libjpeg, the error manager first: the callbacks find the run from it.
+struct Run {
+    jpeg_error_mgr err;
+    std::jmp_buf escape;
+    jpeg_decompress_struct cinfo;
+    jpeg_progress_mgr progress;
+    CancelHook cancelled;
+    bool created;
+    bool wasCancelled;
+};
+
+Run& runOf(j_common_ptr cinfo)
+{
+    return *reinterpret_cast<Run*>(cinfo->err);
+}
+
+[[noreturn]] void leave(j_common_ptr cinfo)
+{
+    std::longjmp(runOf(cinfo).escape, 1);
+}
+
+// Damaged data decodes as far as it goes, as Qt's reader shows it; the verdict is the check's.
+void ignoreMessage(j_common_ptr, int) {}
+void noOutput(j_common_ptr) {}
+
+void watchProgress(j_common_ptr cinfo)
+{
+    Run& r = runOf(cinfo);
+    if (r.cancelled && r.cancelled()) {
+        r.wasCancelled = true;
+        leave(cinfo);
+    }
+}
+
+void initSource(j_decompress_ptr) {}
+void termSource(j_decompress_ptr) {}
+
+boolean fillInput(j_decompress_ptr cinfo)
+{
+    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+    qint64 got = src->bytes->readAt(src->offset, reinterpret_cast<char*>(src->chunk), sizeof src->chunk);
+    if (got <= 0) {
+        src->chunk[0] = 0xFF;
+        src->chunk[1] = JPEG_EOI;
+        got = 2;
+    } else {
+        src->offset += got;
+    }
+    src->pub.next_input_byte = src->chunk;
+    src->pub.bytes_in_buffer = size_t(got);
+    return TRUE;
+}
+
+void skipInput(j_decompress_ptr cinfo, long count)
+{
+    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+    if (count <= 0)
+        return;
+    if (size_t(count) <= src->pub.bytes_in_buffer) {
+        src->pub.next_input_byte += count;
+        src->pub.bytes_in_buffer -= size_t(count);
+        return;
+    }
+    src->offset += qint64(count) - qint64(src->pub.bytes_in_buffer);
+    src->pub.bytes_in_buffer = 0;
+}
+
+// The run and, for bytes not in memory, its source; destroyed in that order.
+struct Session {
+    std::unique_ptr<Run> run = std::make_unique<Run>();
+    std::unique_ptr<FileSource> file;
+    const PictureBytes& bytes;
+
+    Session(const PictureBytes& source, CancelHook cancelled) : bytes(source)
+    {
+        Run& r = *run;
+        r.cinfo.err = jpeg_std_error(&r.err);
+        r.err.error_exit = leave;
+        r.err.emit_message = ignoreMessage;
+        r.err.output_message = noOutput;
+        r.progress.progress_monitor = watchProgress;
+        r.cancelled = cancelled;
+        r.created = false;
+        r.wasCancelled = false;
+        if (!bytes.whole) {
+            file = std::make_unique<FileSource>();
+            file->pub.init_source = initSource;
+            file->pub.fill_input_buffer = fillInput;
+            file->pub.skip_input_data = skipInput;
+            file->pub.resync_to_restart = jpeg_resync_to_restart;
+            file->pub.term_source = termSource;
+            file->pub.bytes_in_buffer = 0;
+            file->pub.next_input_byte = nullptr;
+            file->bytes = &bytes;
+            file->offset = 0;
+        }
+    }
+    ~Session()
+    {
+        if (run->created)
+            jpeg_destroy_decompress(&run->cinfo);
+    }
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+};
+
+// The functions that call setjmp hold no C++ objects of their own, so libjpeg's longjmp skips
+// no destructor.
+bool readHeader(Run& r, FileSource* file, const PictureBytes& bytes)
+{
+    if (setjmp(r.escape))
+        return false;
+    jpeg_create_decompress(&r.cinfo);
+    r.created = true;
+    r.cinfo.progress = &r.progress;
+    if (file)
+        r.cinfo.src = &file->pub;
+    else
+        jpeg_mem_src(&r.cinfo, reinterpret_cast<const unsigned char*>(bytes.whole->constData()),
+                     (unsigned long)bytes.whole->size());
+    return jpeg_read_header(&r.cinfo, TRUE) == JPEG_HEADER_OK && r.cinfo.image_width > 0 && r.cinfo.image_height > 0;
+}
+
+bool setScale(Run& r, int reduction)
+{
+    if (setjmp(r.escape))
+        return false;
+    r.cinfo.scale_num = 1;
+    r.cinfo.scale_denom = unsigned(reduction);
+    // Blue, green, red and a full alpha byte: QImage's RGB32 as it lies in memory.
+    r.cinfo.out_color_space = JCS_EXT_BGRA;
+    jpeg_calc_output_dimensions(&r.cinfo);
+    return true;
+}
+
+// Starts the decode, a file in several scans read whole here, and narrows the rows to the
+// block columns that hold [left, left + width).
+bool start(Run& r, JDIMENSION& left, JDIMENSION& width)
+{
+    if (setjmp(r.escape))
+        return false;
+    jpeg_start_decompress(&r.cinfo);
+    if (left > 0 || width < r.cinfo.output_width)
+        jpeg_crop_scanline(&r.cinfo, &left, &width);
+    return true;
+}
+
+// Skips `skip` rows and reads `count` into `rows`; libjpeg's errors jump out of it to readRows.
+bool skipAndRead(Run& r, JDIMENSION skip, JSAMPROW* rows, JDIMENSION count)
+{
+    while (skip > 0) {
+        const JDIMENSION skipped = jpeg_skip_scanlines(&r.cinfo, skip);
+        if (skipped == 0)
+            return false;
+        skip -= skipped;
+    }
+    for (JDIMENSION i = 0; i < count;) {
+        const JDIMENSION got = jpeg_read_scanlines(&r.cinfo, rows + i, count - i);
+        if (got == 0)
+            return false;
+        i += got;
+    }
+    jpeg_abort_decompress(&r.cinfo); // the rows below are not wanted
+    return true;
+}
+
+bool readRows(Run& r, JDIMENSION skip, JSAMPROW* rows, JDIMENSION count)
+{
+    if (setjmp(r.escape))
+        return false;
+    return skipAndRead(r, skip, rows, count);
+}
+
+bool multiScan(const jpeg_decompress_struct& cinfo)
+{
+    return cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
+}
+
+// A file in several scans keeps every block's coefficients until its last scan, whatever
+// the reduction and the part.
+qint64 coefficientBytes(const jpeg_decompress_struct& cinfo)
+{
+    if (!multiScan(cinfo))
+        return 0;
+    qint64 total = 0;
+    for (int ci = 0; ci < cinfo.num_components; ++ci) {
+        const jpeg_component_info& comp = cinfo.comp_info[ci];
+        const qint64 across = (qint64(comp.width_in_blocks) + comp.h_samp_factor - 1) / comp.h_samp_factor * comp.h_samp_factor;
+        const qint64 down = (qint64(comp.height_in_blocks) + comp.v_samp_factor - 1) / comp.v_samp_factor * comp.v_samp_factor;
+        total = saturatingSum(total, pictureBytes(across, down, qint64(sizeof(JBLOCK))));
+    }
+    return total;
+}
+
+// Tables and row buffers a few blocks high.
+qint64 workingBytes(const jpeg_decompress_struct& cinfo)
+{
+    return saturatingSum(qint64(4) << 20, pictureBytes(cinfo.image_width, cinfo.num_components, 256));
+}
+
+// Fewer bits than blocks cannot hold the picture the header claims: nothing to decode.
+bool dataCanHoldEveryBlock(const jpeg_decompress_struct& cinfo, qint64 fileSize)
+{
+    if (cinfo.arith_code)
+        return true;
+    qint64 blocks = 0;
+    for (int ci = 0; ci < cinfo.num_components; ++ci)
+        blocks = saturatingSum(blocks, saturatingProduct(cinfo.comp_info[ci].width_in_blocks, cinfo.comp_info[ci].height_in_blocks));
+    return saturatingProduct(fileSize, 8) >= blocks;
+}
+
+} // namespace
+
+QSize jpegStoredSize(const PictureBytes& bytes)
+{
+    Session session(bytes, nullptr);
+    if (!readHeader(*session.run, session.file.get(), bytes))
+        return {};
+    return QSize(int(session.run->cinfo.image_width), int(session.run->cinfo.image_height));
+}
+
+QSize jpegReducedSize(QSize stored, int reduction)
+{
+    const int r = std::max(1, reduction);
+    return {(stored.width() + r - 1) / r, (stored.height() + r - 1) / r};
+}
+
+JpegPart decodeJpegPart(const PictureBytes& bytes, int reduction, QRect part, CancelHook cancelled)
+{
+    using O = JpegPart::Outcome;
+    std::optional<BudgetShare> share; // outlives the session, so libjpeg's memory is gone first
+    Session session(bytes, cancelled);
+    Run& r = *session.run;
+    if (!readHeader(r, session.file.get(), bytes))
+        return {r.err.msg_code == JERR_IMAGE_TOO_BIG ? O::TooLarge : O::NoPicture, {}, {}};
+    if (!dataCanHoldEveryBlock(r.cinfo, bytes.size()))
+        return {O::NoPicture, {}, {}};
+    if (!setScale(r, reduction))
+        return {O::NoPicture, {}, {}};
+    const QRect reduced(0, 0, int(r.cinfo.output_width), int(r.cinfo.output_height));
+    const QRect wanted = part.isEmpty() ? reduced : part.intersected(reduced);
+    if (wanted.isEmpty())
+        return {O::NoPicture, {}, {}};
+    // The widest the block columns can make the part: two blocks of the largest sampling.
+    const qint64 rowBytes = pictureBytes(qint64(wanted.width()) + 2 * 8 * 4, 1, 4);
+    const qint64 image = saturatingProduct(rowBytes, wanted.height());
+    if (!withinAllocationLimit(image))
+        return {O::TooLarge, {}, {}};
+    const qint64 need = saturatingSum(saturatingSum(coefficientBytes(r.cinfo), workingBytes(r.cinfo)), image);
+    share.emplace(need, cancelled);
+    switch (share->outcome()) {
+    case BudgetShare::Outcome::Granted:
+        break;
+    case BudgetShare::Outcome::TooLarge:
+        return {O::TooLarge, {}, {}};
+    case BudgetShare::Outcome::Cancelled:
+        return {O::Cancelled, {}, {}};
+    }
+    r.cinfo.mem->max_memory_to_use = long(need);
+
+    JDIMENSION left = JDIMENSION(wanted.left());
+    JDIMENSION width = JDIMENSION(wanted.width());
+    if (!start(r, left, width))
+        return {r.wasCancelled ? O::Cancelled : O::NoPicture, {}, {}};
+    QImage out(int(width), wanted.height(), QImage::Format_RGB32);
+    if (out.isNull())
+        return {O::TooLarge, {}, {}};
+    std::vector<JSAMPROW> rows(size_t(out.height()));
+    for (int y = 0; y < out.height(); ++y)
+        rows[size_t(y)] = out.scanLine(y);
+    if (!readRows(r, JDIMENSION(wanted.top()), rows.data(), JDIMENSION(out.height())))
+        return {r.wasCancelled ? O::Cancelled : O::NoPicture, {}, {}};
+    return {O::Decoded, std::move(out), QRect(int(left), wanted.top(), int(width), wanted.height())};
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Photos with a face where the program has to find it: the astronaut's portrait from
+// scikit-image's sample pictures laid off-centre on a large background, stored upright or on
+// its side with the EXIF orientation that turns it back, and the same package's cat (no face).
+#include <QByteArray>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+// The sample pictures' folder (SAMPLE_PICTURES of the tests that use them).
+QImage samplePicture(const QString& folder, const char* name);
+
+// `background` (scaled to fill `size`) with `portrait` drawn over `where`.
+QImage composedPhoto(QSize size, const QImage& background, const QImage& portrait, const QRect& where);
+
+// A landscape-like background of `size`: sky, hills and noise, no face.
+QImage sceneBackground(QSize size, unsigned seed);
+
+// The bytes of an APP1 segment holding an Exif block whose first directory has only the
+// orientation (tag 274) set to `orientation`, in big-endian ("MM") order.
+QByteArray exifOrientationSegment(int orientation);
+
+// A baseline JPEG of `upright` stored as a camera stores it for `orientation` (1, 3, 6 or 8):
+// the pixels turned the other way, the tag written right after the start of the image.
+QByteArray jpegStoredWithOrientation(const QImage& upright, int orientation, int quality = 90);
