@@ -240,7 +240,6 @@ std::optional<BudgetedDecode> decodeTiffWithinBudget(const PictureBytes& bytes, 
     QImage image;
     bool supported = true;
     bool read = false;
-    tiff->watchErrors();
     switch (pathFor(l)) {
     case Path::Grey:
         read = readGrey(tiff->handle(), l, image);
@@ -254,10 +253,13 @@ std::optional<BudgetedDecode> decodeTiffWithinBudget(const PictureBytes& bytes, 
     }
     if (cancelled && cancelled())
         return BudgetedDecode{BudgetedDecode::Outcome::Cancelled, {}};
+    // The directory's trouble shows before any pixel is read, so it counts also for a kind
+    // that is left to Qt's reader.
+    tiff->walkDirectories();
+    if (tiff->troubleSeen())
+        return BudgetedDecode{BudgetedDecode::Outcome::Broken, {}};
     if (!supported)
         return std::nullopt;
-    if (tiff->errorSeen())
-        return BudgetedDecode{BudgetedDecode::Outcome::Broken, {}};
     if (!read)
         return BudgetedDecode{BudgetedDecode::Outcome::Refused, {}};
     if (box.isValid() && !box.isEmpty() && (image.width() > box.width() || image.height() > box.height()))
