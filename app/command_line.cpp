@@ -29,7 +29,7 @@ constexpr const char* usage =
     "       batchpic verify FOLDER [--recursive] [OPTIONS]\n"
     "       batchpic verify --files-from FILE|- [--null] [OPTIONS]\n"
     "       batchpic --help | --version\n"
-    "OPTIONS: [--limit W*H | --no-limit] [--threads N] [--format text|csv|json]\n"
+    "OPTIONS: [--limit W*H | --no-limit] [--threads N] [--format text|csv|json] [--]\n"
     "\n"
     "verify checks every entry of FOLDER as the window's first page does: does it decode as\n"
     "a sound picture, and is it within the limit (500*500 unless given). One line per entry,\n"
@@ -39,15 +39,21 @@ constexpr const char* usage =
     "                    failed line with the reason, and the run goes on\n"
     "  --files-from FILE exactly the paths listed in FILE (- for standard input), one a line,\n"
     "                    in their order, printed as listed; --null: separated by NUL bytes\n"
+    "  --                ends the options: what follows is the folder, even if it begins with -\n"
     "  text  path, resolution, result and reason, separated by tabs; the summary last\n"
-    "  csv   a header line, then one quoted record per entry; the summary on standard error\n"
+    "  csv   a header line, then one quoted record (RFC 4180) per entry, one a line; the\n"
+    "        summary on standard error\n"
     "  json  one JSON object per line, then {\"summary\": ...}; names that are not UTF-8\n"
-    "        carry each such byte as \\udcXX (as Python's surrogateescape reads it)\n"
-    "Names that are not UTF-8 are written as their own bytes in text and csv.\n"
+    "        carry each such byte as \\udcXX (as Python's surrogateescape reads it); U+2028\n"
+    "        and U+2029 are written \\u2028 and \\u2029\n"
+    "Names that are not UTF-8 are written as their own bytes in text and csv. There, so that\n"
+    "one entry is always one line, control characters and backslashes are written as C\n"
+    "escapes: \\t \\n \\r \\\\ and \\xHH for the other bytes 00-1F and 7F.\n"
     "--threads N checks N files at once (default: one per core).\n"
     "Exit status: 0 every entry succeeded, 1 some failed, 2 usage error, unreadable folder\n"
-    "or list, or a report that could not be written (\"batchpic: cannot write the report: \"\n"
-    "and why).\n"
+    "or list, or a report that could not be written: standard output (or, for csv, standard\n"
+    "error) closed or full (\"batchpic: cannot write the report: \" and why, when standard\n"
+    "error takes it).\n"
     "\n"
     "Sharing an archive among jobs or machines (GNU parallel; -S host1,host2 for machines);\n"
     "each job's status is in the job log (1: some entries failed, 2: an error):\n"
@@ -96,8 +102,15 @@ bool parseLimit(const QString& text, Options& options)
 // The options after "verify"; an empty text when they are fine, else what is wrong.
 QString parseVerify(const QStringList& args, Options& options)
 {
+    bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
+        if (optionsEnded || !a.startsWith(QLatin1Char('-'))) {
+            if (!options.folder.isEmpty())
+                return QStringLiteral("one folder only");
+            options.folder = a;
+            continue;
+        }
         auto value = [&args, &i](QString& into) {
             if (i + 1 >= args.size())
                 return false;
@@ -105,7 +118,9 @@ QString parseVerify(const QStringList& args, Options& options)
             return true;
         };
         QString v;
-        if (a == QLatin1String("--no-limit")) {
+        if (a == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (a == QLatin1String("--no-limit")) {
             options.limitOn = false;
         } else if (a == QLatin1String("--recursive")) {
             options.recursive = true;
@@ -132,12 +147,8 @@ QString parseVerify(const QStringList& args, Options& options)
                 options.format = Format::Json;
             else
                 return QStringLiteral("--format takes text, csv or json");
-        } else if (a.startsWith(QLatin1Char('-'))) {
-            return QStringLiteral("unknown option ") + a;
-        } else if (options.folder.isEmpty()) {
-            options.folder = a;
         } else {
-            return QStringLiteral("one folder only");
+            return QStringLiteral("unknown option ") + a;
         }
     }
     if (!options.filesFrom.isEmpty())
@@ -147,9 +158,37 @@ QString parseVerify(const QStringList& args, Options& options)
     return options.folder.isEmpty() ? QStringLiteral("verify needs a folder") : QString();
 }
 
+// Control characters and backslashes as C escapes (\t \n \r \\ and \xHH for the other bytes
+// 00-1F and 7F), so that no name can end its line or add fields to it: a file named
+// "evil<TAB>64*48<TAB>成功<TAB>分辨率正常<LF>x.jpg" used to print a success line of its own.
+// Every other byte stays as it is, those of names that are not UTF-8 too.
+QByteArray escapedText(const QByteArray& bytes)
+{
+    static const char hex[] = "0123456789abcdef";
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const uchar u = uchar(c);
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (u < 0x20 || u == 0x7F)
+            out += QByteArray("\\x") + hex[u >> 4] + hex[u & 15];
+        else
+            out += c;
+    }
+    return out;
+}
+
+// A CSV field: escaped as in text, so that a record is always one line, then quoted.
 QByteArray csvField(const QByteArray& bytes)
 {
-    QByteArray quoted = bytes;
+    QByteArray quoted = escapedText(bytes);
     quoted.replace('"', "\"\"");
     return '"' + quoted + '"';
 }
@@ -162,9 +201,10 @@ QByteArray jsonString(const QString& text)
         if (u == '"' || u == '\\') {
             out += '\\';
             out += char(u);
-        } else if (u < 0x20 || (u >= 0xD800 && u <= 0xDFFF)) {
+        } else if (u < 0x20 || (u >= 0xD800 && u <= 0xDFFF) || u == 0x2028 || u == 0x2029) {
             // Control characters, and surrogates: escaped bytes and the halves of characters
-            // beyond the basic plane alike, which JSON writes as \u pairs.
+            // beyond the basic plane alike, which JSON writes as \u pairs. The line and
+            // paragraph separators end a line for JavaScript and for many line readers.
             out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')).toLatin1();
         } else {
             out += QString(c).toUtf8();
@@ -178,16 +218,19 @@ void write(std::FILE* file, const QByteArray& bytes)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
 }
 
-// Standard output with every write checked: a report cut short on a full disk must not end
-// with status 0, or a script's next step goes on with it. The first failure is kept and
-// nothing more is written after it.
+// A stream of the report with every write checked: a report cut short on a full disk must
+// not end with status 0, or a script's next step goes on with it. The first failure is kept
+// and nothing more is written after it; on a stream closed from the start, the first write
+// fails.
 class Report {
 public:
-    explicit Report(std::FILE* file) : file_(file) {}
+    explicit Report(std::FILE* file, bool closed = false) : file_(file), closed_(closed) {}
     bool failed() const { return error_ != 0; }
 
     void put(const QByteArray& bytes)
     {
+        if (closed_)
+            error_ = EBADF;
         if (failed())
             return;
         errno = 0;
@@ -215,17 +258,20 @@ public:
             error_ = errno ? errno : EIO;
     }
 
-    // The status to end with: `status` when every write went out, else 2 with the reason.
+    // The status to end with: `status` when every write went out, else 2 with the reason
+    // (which goes nowhere when standard error is what failed).
     int status(int status, std::FILE* err) const
     {
         if (!failed())
             return status;
         write(err, QByteArray("batchpic: cannot write the report: ") + std::strerror(error_) + '\n');
+        std::fflush(err);
         return 2;
     }
 
 private:
     std::FILE* file_;
+    bool closed_;
     int error_ = 0;
 };
 
@@ -234,8 +280,8 @@ QByteArray line(const CheckedEntry& e, Format format)
     const QByteArray path = files::nameToBytes(e.path);
     switch (format) {
     case Format::Text:
-        return path + '\t' + e.outcome.resolution.toUtf8() + '\t' + e.outcome.result.toUtf8() + '\t'
-            + e.outcome.reason.toUtf8() + '\n';
+        return escapedText(path) + '\t' + escapedText(e.outcome.resolution.toUtf8()) + '\t'
+            + escapedText(e.outcome.result.toUtf8()) + '\t' + escapedText(e.outcome.reason.toUtf8()) + '\n';
     case Format::Csv:
         return csvField(path) + ',' + csvField(e.outcome.resolution.toUtf8()) + ',' + csvField(e.outcome.result.toUtf8())
             + ',' + csvField(e.outcome.reason.toUtf8()) + "\r\n";
@@ -297,7 +343,8 @@ private:
     int error_ = 0;
 };
 
-int verifyEntries(const Options& options, Report& out, std::FILE* err)
+// `summaryErr` carries the part of the report that goes to standard error (csv's summary).
+int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::FILE* err)
 {
     FolderStream folder;
     PathList list;
@@ -357,7 +404,7 @@ int verifyEntries(const Options& options, Report& out, std::FILE* err)
     if (options.format == Format::Text)
         out.put(summary.toUtf8() + '\n');
     else if (options.format == Format::Csv)
-        write(err, summary.toUtf8() + '\n');
+        summaryErr.put(summary.toUtf8() + '\n');
     else
         out.put("{\"summary\": " + jsonString(summary) + ", \"succeeded\": " + QByteArray::number(succeeded)
                        + ", \"failed\": " + QByteArray::number(failed) + "}\n");
@@ -370,7 +417,7 @@ bool wantsCommandLine(int argc, char**)
     return argc > 1;
 }
 
-int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err)
+int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err, StandardStreams closed)
 {
     QStringList args;
     for (int i = 1; i < argc; ++i)
@@ -379,8 +426,11 @@ int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err)
         write(err, usage);
         return 2;
     }
-    Report report(out);
-    const auto asks = [&args](const char* option) { return args.contains(QLatin1String(option)); };
+    Report report(out, closed.outputClosed);
+    Report summaryErr(err, closed.errorClosed);
+    // Asked before "--" only: after it, "--help" is a folder's name.
+    const QStringList beforeEnd = args.mid(0, args.indexOf(QLatin1String("--")));
+    const auto asks = [&beforeEnd](const char* option) { return beforeEnd.contains(QLatin1String(option)); };
     if (asks("--help") || asks("-h")) {
         report.put(usage);
         report.finish();
@@ -408,7 +458,8 @@ int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err)
         app.emplace(appArgc, argv);
     configureImageDecoding();
     quietDecoderChatter();
-    const int status = verifyEntries(options, report, err);
+    const int status = verifyEntries(options, report, summaryErr, err);
     report.finish();
-    return report.status(status, err);
+    summaryErr.flush();
+    return summaryErr.status(report.status(status, err), err);
 }

@@ -86,11 +86,14 @@ void configureProcess()
     configureImageDecoding();
     quietDecoderChatter();
     // The toolkit's buttons and dialogs speak the program's language ("确定", "取消"),
-    // whatever the desktop's locale.
+    // whatever the desktop's locale; so do the sizes, dates and file types its file dialogs
+    // show, which follow the default locale.
+    const QLocale language(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(language);
     static QTranslator* toolkitTexts = nullptr;
     if (!toolkitTexts) {
         toolkitTexts = new QTranslator(QCoreApplication::instance());
-        if (toolkitTexts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+        if (toolkitTexts->load(language, QStringLiteral("qtbase"), QStringLiteral("_"),
                                QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QCoreApplication::installTranslator(toolkitTexts);
     }

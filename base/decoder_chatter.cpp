@@ -69,8 +69,26 @@ bool decoderLine(const char* line, size_t length)
     return false;
 }
 
-void forwardLines(int from, int to)
+// Writes all of it; false when the stream takes no more.
+bool writeAll(int to, const char* data, size_t count)
 {
+    while (count > 0) {
+        const ssize_t n = ::write(to, data, count);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        count -= size_t(n);
+    }
+    return true;
+}
+
+// False when a line could not be passed on; the reading goes on regardless, so that the
+// program never blocks on a full pipe.
+bool forwardLines(int from, int to)
+{
+    bool written = true;
     std::string pending;
     char chunk[4096];
     for (;;) {
@@ -81,16 +99,17 @@ void forwardLines(int from, int to)
         size_t start = 0;
         for (size_t end; (end = pending.find('\n', start)) != std::string::npos; start = end + 1)
             if (!decoderLine(pending.data() + start, end - start))
-                (void)!::write(to, pending.data() + start, end - start + 1);
+                written = writeAll(to, pending.data() + start, end - start + 1) && written;
         pending.erase(0, start);
         // A long line without an end is passed on as it is rather than held.
         if (pending.size() > sizeof chunk) {
-            (void)!::write(to, pending.data(), pending.size());
+            written = writeAll(to, pending.data(), pending.size()) && written;
             pending.clear();
         }
     }
     if (!pending.empty())
-        (void)!::write(to, pending.data(), pending.size());
+        written = writeAll(to, pending.data(), pending.size()) && written;
+    return written;
 }
 } // namespace
 
@@ -108,7 +127,7 @@ void filterDecoderLinesFromStandardError()
         return;
     }
     ::close(ends[1]);
-    std::thread(forwardLines, ends[0], original).detach();
+    std::thread([from = ends[0], original] { forwardLines(from, original); }).detach();
 }
 
 DecoderLineFilterProcess::DecoderLineFilterProcess()
@@ -130,8 +149,7 @@ DecoderLineFilterProcess::DecoderLineFilterProcess()
         ::close(ends[1]);
         ::close(STDIN_FILENO);
         ::close(STDOUT_FILENO); // a reader of the report sees its end when the program ends
-        forwardLines(ends[0], STDERR_FILENO);
-        ::_exit(0);
+        ::_exit(forwardLines(ends[0], STDERR_FILENO) ? 0 : 1);
     }
     ::close(ends[0]);
     original_ = ::dup(STDERR_FILENO);
@@ -146,13 +164,22 @@ DecoderLineFilterProcess::DecoderLineFilterProcess()
 
 DecoderLineFilterProcess::~DecoderLineFilterProcess()
 {
+    finish();
+}
+
+bool DecoderLineFilterProcess::finish()
+{
     if (child_ < 0)
-        return;
+        return true;
     std::fflush(stderr);
     if (original_ >= 0) {
         ::dup2(original_, STDERR_FILENO); // the pipe's last writer closes: the filter ends
         ::close(original_);
+        original_ = -1;
     }
-    while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+    int status = 0;
+    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
     }
+    child_ = -1;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -17,6 +17,9 @@ class DecoderLineFilterProcess {
 public:
     DecoderLineFilterProcess();
     ~DecoderLineFilterProcess();
+    // Puts standard error back and waits for the filter; true when every line it passed on
+    // was written (false on a full or broken standard error).
+    bool finish();
     DecoderLineFilterProcess(const DecoderLineFilterProcess&) = delete;
     DecoderLineFilterProcess& operator=(const DecoderLineFilterProcess&) = delete;
 

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileIconProvider>
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -25,6 +27,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
+#include <algorithm>
 
 #include "base/files.h"
 #include "base/folder_model.h"
@@ -132,9 +135,16 @@ void FileChooser::buildWidgets()
     QHeaderView* header = treeView->header();
     header->setStretchLastSection(false);
     header->resizeSection(FolderModel::NameColumn, fm.horizontalAdvance(QStringLiteral("wwwwwwwwwwwwwwwwwwwwwwwwww")));
-    header->resizeSection(FolderModel::SizeColumn, fm.horizontalAdvance(QStringLiteral("128.88 GB")));
+    // Where the toolkit's dialog starts, but measured on texts in the program's language;
+    // each listing widens a column further when its texts need more (fitColumns).
+    const QLocale language;
+    const QDateTime wideDate(QDate(2000, 12, 28), QTime(23, 58));
+    header->resizeSection(FolderModel::SizeColumn, fm.horizontalAdvance(language.formattedDataSize(
+        Q_INT64_C(1023) << 30, 2, QLocale::DataSizeTraditionalFormat)));
     header->resizeSection(FolderModel::TypeColumn, fm.horizontalAdvance(QStringLiteral("mp3Folder")));
-    header->resizeSection(FolderModel::ModifiedColumn, fm.horizontalAdvance(QStringLiteral("10/29/81 02:02PM")));
+    header->resizeSection(FolderModel::ModifiedColumn,
+                          fm.horizontalAdvance(language.toString(wideDate, QLocale::ShortFormat)));
+    connect(model, &QAbstractItemModel::modelReset, this, &FileChooser::fitColumns);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(listView), static_cast<QAbstractItemView*>(treeView)}) {
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -260,6 +270,8 @@ bool FileChooser::go(const QString& folder, bool remember)
         forwardHistory.clear();
     }
     fileNameEdit->clear();
+    nameBoxEntry.clear();
+    nameBoxText.clear();
     showFolderChain();
     backButton->setEnabled(!backHistory.isEmpty());
     forwardButton->setEnabled(!forwardHistory.isEmpty());
@@ -352,6 +364,19 @@ void FileChooser::toggleHidden()
     model->refresh();
 }
 
+void FileChooser::fitColumns()
+{
+    // Widened only, never narrowed, so that a width the user gave a column stays. The view
+    // measures a bounded number of rows, so a folder of thousands costs no more than a page.
+    QHeaderView* header = treeView->header();
+    const QAbstractItemView* view = treeView;
+    for (int c : {FolderModel::SizeColumn, FolderModel::TypeColumn, FolderModel::ModifiedColumn}) {
+        const int wanted = std::max(view->sizeHintForColumn(c), header->sectionSizeHint(c));
+        if (header->sectionSize(c) < wanted)
+            header->resizeSection(c, wanted);
+    }
+}
+
 QAbstractItemView* FileChooser::currentView() const
 {
     return static_cast<QAbstractItemView*>(stack->currentWidget());
@@ -372,7 +397,7 @@ void FileChooser::activate(const QModelIndex& index)
         return;
     }
     currentView()->setCurrentIndex(index.siblingAtColumn(FolderModel::NameColumn));
-    fileNameEdit->setText(index.siblingAtColumn(FolderModel::NameColumn).data().toString());
+    showEntryName(index.siblingAtColumn(FolderModel::NameColumn));
     accept();
 }
 
@@ -381,13 +406,22 @@ void FileChooser::selectionChanged()
     const QModelIndex entry = selectedEntry();
     // As in the toolkit's dialog: a folder picked in a file dialog is a way in, not a name.
     if (entry.isValid() && (kind == Kind::Folder || !model->isFolder(entry)) && !fileNameEdit->hasFocus())
-        fileNameEdit->setText(entry.data().toString());
+        showEntryName(entry);
+}
+
+void FileChooser::showEntryName(const QModelIndex& entry)
+{
+    nameBoxText = entry.data().toString();
+    nameBoxEntry = model->path(entry);
+    fileNameEdit->setText(nameBoxText);
 }
 
 QString FileChooser::typedPath(const QString& text) const
 {
-    // The entry selected is meant when it reads as typed, even if another entry reads alike
-    // (a GBK "测试" beside a UTF-8 one).
+    // The entry picked is meant while the box shows its name, even if another entry reads
+    // alike (a GBK "测试" beside a UTF-8 one): it goes back with its own bytes, unguessed.
+    if (!nameBoxEntry.isEmpty() && text == nameBoxText)
+        return nameBoxEntry;
     const QModelIndex selected = selectedEntry();
     if (selected.isValid() && selected.data().toString() == text)
         return model->path(selected);
@@ -400,7 +434,7 @@ QString FileChooser::typedPath(const QString& text) const
             return model->path(listed);
         path = pathInFolder(model->folder(), path);
     }
-    // Parts typed as they are shown lead to the entries with their real bytes.
+    // Typed by hand: parts typed as they are shown lead to the entries with their real bytes.
     return files::recoverChosenPath(QDir::cleanPath(path));
 }
 

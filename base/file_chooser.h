@@ -50,10 +50,14 @@ private:
     void showContextMenu(QAbstractItemView* view, const QPoint& at);
     void toggleHidden();
     void showFolderChain();
+    // Makes the size, type and date columns wide enough for the texts listed.
+    void fitColumns();
     void activate(const QModelIndex& index);
     void selectionChanged();
     QAbstractItemView* currentView() const;
     QModelIndex selectedEntry() const;
+    // Shows an entry's name in the name box and keeps the entry it stands for.
+    void showEntryName(const QModelIndex& entry);
     QString typedPath(const QString& text) const;
     void warnMissing(const QString& text);
     void finish(const QString& path);
@@ -76,5 +80,10 @@ private:
     QStringList backHistory;
     QStringList forwardHistory;
     QList<QStringList> filterPatterns; // one list per entry of fileTypeCombo
+    // The entry whose name the name box was given, with its real bytes, and the text it was
+    // shown as: a GBK "测试" and a UTF-8 one read alike, and the box's text alone cannot say
+    // which was picked once the selection is gone (a new listing clears it).
+    QString nameBoxEntry;
+    QString nameBoxText;
     QString chosen_;
 };

@@ -1,4 +1,5 @@
 #include "base/files.h"
+#include "base/leftover_temporaries.h"
 
 #include <QSet>
 #include <QStringList>
@@ -469,9 +470,8 @@ QByteArray temporaryName(const QByteArray& target)
     static std::atomic<unsigned> counter{0};
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray() : target.left(slash + 1);
-    return folder + ".batchpic-" + QByteArray::number(qint64(::getpid())) + '-'
-        + QByteArray::number(counter.fetch_add(1, std::memory_order_relaxed)) + '-'
-        + QByteArray::number(qint64(::random() & 0xFFFFFF), 16) + ".tmp";
+    return folder
+        + temporaryFileName(::getpid(), counter.fetch_add(1, std::memory_order_relaxed), unsigned(::random() & 0xFFFFFF));
 }
 
 } // namespace

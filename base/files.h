@@ -55,12 +55,13 @@ private:
     int error_ = 0;
 };
 
-// A path typed as a person reads it, or as a dialog of the toolkit hands it back. The toolkit
-// reads every name as UTF-8 and replaces what is not, and the program shows such names as
-// GB18030, so a folder whose name is GBK bytes comes back lossy and names nothing. Each part
-// that names nothing is matched against its folder's entries as the toolkit would show them
-// (or as the program shows them, see displayName), and the one entry that matches gives its
-// real bytes back. The path unchanged when it exists or no part can be matched unambiguously.
+// A path typed by hand as a person reads it (a path a dialog hands back carries its real
+// bytes and needs none of this). The toolkit reads every name as UTF-8 and replaces what is
+// not, and the program shows such names as GB18030, so a GBK folder typed as shown names
+// nothing. Each part that names nothing is matched against its folder's entries as the
+// toolkit would show them (or as the program shows them, see displayName), and the one entry
+// that matches gives its real bytes back. The path unchanged when it exists or no part can
+// be matched unambiguously.
 QString recoverChosenPath(const QString& shown);
 
 // True when both names lead to the same existing file (the same inode on the same device).

@@ -96,9 +96,11 @@ void FolderModel::list()
 
 QString FolderModel::typeText(const Entry& entry) const
 {
+    // The toolkit's Chinese has no word of its own for a folder.
     if (entry.isFolder)
-        return QCoreApplication::translate("QAbstractFileIconProvider", "Folder", "All other platforms");
-    // By the name alone: a dialog listing a folder reads no file's content.
+        return QStringLiteral("文件夹");
+    // By the name alone: a dialog listing a folder reads no file's content. The type's
+    // comment comes in the default locale's language.
     const QMimeType type = QMimeDatabase().mimeTypeForFile(entry.shown, QMimeDatabase::MatchExtension);
     return type.comment().isEmpty() ? type.name() : type.comment();
 }
@@ -213,11 +215,14 @@ QVariant FolderModel::data(const QModelIndex& index, int role) const
         case NameColumn:
             return entry.shown;
         case SizeColumn:
-            return entry.isFolder ? QString() : QLocale::system().formattedDataSize(entry.size);
+            // In the program's language (the default locale), in units of 1024 with the
+            // symbols the program's users know ("2.00 kB", "123 字节"), not "KiB".
+            return entry.isFolder ? QString()
+                                  : QLocale().formattedDataSize(entry.size, 2, QLocale::DataSizeTraditionalFormat);
         case TypeColumn:
             return typeText(entry);
         case ModifiedColumn:
-            return QLocale::system().toString(QDateTime::fromMSecsSinceEpoch(entry.modifiedMs), QLocale::ShortFormat);
+            return QLocale().toString(QDateTime::fromMSecsSinceEpoch(entry.modifiedMs), QLocale::ShortFormat);
         case ColumnCount:
             break;
         }

@@ -21,8 +21,8 @@ public:
     // Names beginning with "." are listed too.
     void setShowHidden(bool show);
     bool showsHidden() const { return showHidden; }
-    // Files are listed when their shown name matches one of the wildcard patterns
-    // ("*.jpg", "*.[jJ][pP][gG]"); no pattern lists every file.
+    // Files are listed when their shown name matches one of the wildcard patterns, letters
+    // of either case alike ("*.jpg" lists "A.JPG"); no pattern lists every file.
     void setNamePatterns(const QStringList& patterns);
 
     // Lists `folder` afresh; false (and nothing listed) when it cannot be opened.

@@ -1,6 +1,9 @@
 #include "base/folder_walk.h"
 
+#include <utility>
+
 #include "base/files.h"
+#include "base/name_order.h"
 
 namespace {
 // An entry is listed when it carries one of the attributes read-only, hidden, system,
@@ -29,9 +32,15 @@ void walkFolder(QString& folder, const FolderVisitor& visitor)
     FolderStream stream;
     if (!stream.open(base, false))
         return;
+    // Read whole before the first visit: the pages list a folder in name order, not in the
+    // order the file system keeps it.
+    QStringList names;
     QString path;
     for (int error = 0; stream.next(path, error);)
-        visitor(base, path.mid(base.size()));
+        names << path.mid(base.size());
+    sortByName(names);
+    for (const QString& name : std::as_const(names))
+        visitor(base, name);
 }
 
 struct FolderStream::Level {

@@ -16,6 +16,7 @@ using FolderVisitor = std::function<void(const QString& folder, const QString& n
 // at least one of the attributes read-only, hidden, system, directory or archive, except
 // "." and ".." and plain directories (directory and nothing else). FIFOs, sockets and
 // devices carry none and are passed over; an entry that cannot be examined is visited.
+// Entries are visited in name order (base/name_order.h), as the pages list them.
 void walkFolder(QString& folder, const FolderVisitor& visitor);
 
 // The walk's entries one at a time, for the command line over folders of millions of
@@ -27,7 +28,8 @@ public:
     FolderStream(const FolderStream&) = delete;
     FolderStream& operator=(const FolderStream&) = delete;
 
-    // The entries of `folder` as walkFolder visits them. With `recursive`, a sub-folder is
+    // The entries of `folder` that walkFolder visits, but in the order the file system
+    // gives them: nothing is held to sort them. With `recursive`, a sub-folder is
     // walked where it is met (depth first, each folder in its own order) instead of being
     // visited; a symbolic link to a folder is never followed, so no tree can loop. False
     // when `folder` cannot be read; error() then says why (an errno value).

@@ -180,12 +180,14 @@ BatchItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelH
     const qint64 rowsWritten = bmpRowStride(item.width, 24) * item.height;
     const qint64 pieces = std::min(whole, pieceBytes) + std::min(rowsWritten, pieceBytes + bmpRowStride(item.width, 24));
     std::shared_ptr<BudgetShare> share;
-    QImage picture = decodePictureKeepingShare(item.path, target, (inPieces ? 0 : whole) + pieces, share, cancelled);
+    bool tooLarge = false;
+    QImage picture = decodePictureKeepingShare(item.path, target, (inPieces ? 0 : whole) + pieces, share, cancelled, &tooLarge);
     if (cancelled && cancelled())
         return {BatchItemOutcome::Cancelled, output};
     if (picture.isNull())
-        return {BatchItemOutcome::NoPicture, output};
+        return {tooLarge ? BatchItemOutcome::TooLargeToHold : BatchItemOutcome::NoPicture, output};
 
+    outputs.sweepLeftovers(item.folder);
     files::SaveFile file(output);
     bool written = file.write(bmpHeader(item.width, item.height, 24));
     if (inPieces) {

@@ -13,6 +13,7 @@
 
 #include "base/files.h"
 #include "base/gui_call.h"
+#include "base/leftover_temporaries.h"
 #include "picture/cancel_hook.h"
 
 struct BatchItem {
@@ -25,7 +26,8 @@ struct BatchItem {
 
 enum class BatchItemOutcome {
     Written,
-    NoPicture,        // the file is no picture, could not be read, or never fits the budget
+    NoPicture,        // the file is no picture, or could not be read
+    TooLargeToHold,   // the picture never fits the decode budget
     TooLarge,         // the target size is not accepted
     ReplacesPicture,  // the output is, or leads to, a listed picture
     NameTaken,        // an earlier item of the run has this output
@@ -61,6 +63,9 @@ public:
     // false when an earlier item of the run has it already (the same folder however
     // written, the same name), and then the item must not write.
     bool claim(const QString& folder, const QString& name);
+    // Removes the leftovers of dead writers from an output folder, the first time an item
+    // of the run writes there.
+    void sweepLeftovers(const QString& folder) { leftovers_.sweep(folder); }
 
 private:
     std::mutex lock_;
@@ -68,6 +73,7 @@ private:
     bool idsRead_ = false;
     files::FileIdSet ids_;
     QSet<QByteArray> claimed_;
+    files::LeftoverSweep leftovers_;
 };
 
 BatchItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelHook cancelled = windowClosing);

@@ -52,6 +52,29 @@ QString inProgressMark()
     return QStringLiteral("正在执行");
 }
 
+// Why an item failed, as its log line says it; empty for an item that did not fail.
+QString failureReason(BatchItemOutcome outcome)
+{
+    switch (outcome) {
+    case BatchItemOutcome::Written:
+    case BatchItemOutcome::Cancelled:
+        return {};
+    case BatchItemOutcome::NoPicture:
+        return QStringLiteral("图片无法读取");
+    case BatchItemOutcome::TooLargeToHold:
+        return QStringLiteral("图片过大");
+    case BatchItemOutcome::TooLarge:
+        return QStringLiteral("宽度和高度不正确");
+    case BatchItemOutcome::ReplacesPicture:
+        return QStringLiteral("不能覆盖原图片");
+    case BatchItemOutcome::NameTaken:
+        return QStringLiteral("不能覆盖同名图片");
+    case BatchItemOutcome::WriteFailed:
+        return QStringLiteral("文件写入失败");
+    }
+    return {};
+}
+
 // The item's mark and log lines once its task is over, on the item it was handed over for
 // (found by its serial, wherever deletions moved it). GUI thread. An outcome of an earlier
 // run finds a different generation and is dropped.
@@ -68,10 +91,10 @@ void recordItem(std::uint64_t generation, quint64 serial, int position, const QS
     if (written) {
         QString piece;
         firstDotPiece(name, piece);
-        page->appendLog(currentStamp() + QStringLiteral(" 裁剪：") + piece);
-        page->appendLog(currentStamp() + QStringLiteral(" 保存图片：") + result.output);
+        page->appendLog(currentStamp() + QStringLiteral(" 裁剪：") + displayName(piece));
+        page->appendLog(currentStamp() + QStringLiteral(" 保存图片：") + displayName(result.output));
     } else {
-        page->appendLog(currentStamp() + QStringLiteral(" 修改失败：") + name);
+        page->appendLog(currentStamp() + QStringLiteral(" 修改失败：") + displayName(name) + QLatin1Char(' ') + failureReason(result.outcome));
     }
     JobRun::advance();
 }
@@ -88,7 +111,7 @@ bool handOver(CropPage& page, int position)
     // Of two items of one name, the first handed over writes the output and the other fails
     // at once instead of replacing it.
     if (!currentOutputs()->claim(folder, name)) {
-        page.appendLog(currentStamp() + QStringLiteral(" 正在执行：") + name);
+        page.appendLog(currentStamp() + QStringLiteral(" 正在执行：") + displayName(name));
         recordItem(JobRun::latestGeneration(), page.listModel().serialAt(position), position, name,
                    {BatchItemOutcome::NameTaken, batchOutputPath(folder, name)});
         return true;
@@ -102,7 +125,7 @@ bool handOver(CropPage& page, int position)
     parcel::writeText(number, QString::number(size.height()));
     parcel::writeText(number, QString::number(page.listModel().serialAt(position)));
     parcel::setGeneration(number, JobRun::latestGeneration());
-    page.appendLog(currentStamp() + QStringLiteral(" 正在执行：") + name);
+    page.appendLog(currentStamp() + QStringLiteral(" 正在执行：") + displayName(name));
     if (!gPool->post(resizeTask, position, number)) {
         parcel::close(number); // never handed over: nobody else will release it
         return false;
@@ -120,9 +143,9 @@ int countPendingItems(const CropPage& page)
 
 void CropPage::chooseResizeFolder()
 {
-    const QString folder = files::recoverChosenPath(dialogs.chooseFolder(&host, QStringLiteral("选择目标目录")));
+    const QString folder = dialogs.chooseFolder(&host, QStringLiteral("选择目标目录"));
     if (!folder.isEmpty())
-        resizeFolderBox->setText(displayName(folder));
+        resizeFolder.choose(folder);
 }
 
 void resizeTask(std::int32_t position, std::int32_t parcelNumber)

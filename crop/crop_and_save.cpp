@@ -9,6 +9,7 @@
 #include "base/dialogs.h"
 #include "base/files.h"
 #include "base/gui_call.h"
+#include "base/leftover_temporaries.h"
 #include "base/text_bytes.h"
 #include "base/trash.h"
 #include "base/waits.h"
@@ -90,6 +91,7 @@ CropOutcome cropAndSave(const CropRequest& request)
     // whether a link at the output name leads to it.
     if (files::sameFile(output, request.source) || (request.isListedPicture && request.isListedPicture(output)))
         return {CropOutcome::WouldReplaceSource, output};
+    files::removeLeftoverTemporaries(request.folder);
     if (!files::writeWhole(output, request.picture))
         return {CropOutcome::WriteFailed, output};
     if (!request.removeSource)
@@ -112,15 +114,15 @@ CropOutcome cropAndSave(const CropRequest& request)
 
 void CropPage::chooseCropFolder()
 {
-    const QString folder = files::recoverChosenPath(dialogs.chooseFolder(&host, QStringLiteral("选择裁剪图片存放路径")));
+    const QString folder = dialogs.chooseFolder(&host, QStringLiteral("选择裁剪图片存放路径"));
     if (!folder.isEmpty())
-        cropFolderBox->setText(displayName(folder));
+        cropFolder.choose(folder);
 }
 
 CropRequest CropPage::cropRequest() const
 {
     const CropListModel* listed = model;
-    return {shownName, shownPath, files::recoverChosenPath(cropFolderBox->text()), deleteSourceBox->isChecked(), {},
+    return {shownName, shownPath, cropFolder.path(), deleteSourceBox->isChecked(), {},
             [listed](const QString& path) { return listedPictures(*listed, path).holds(path); }};
 }
 
@@ -131,7 +133,7 @@ void CropPage::cropClicked()
     cropUnderWay = true;
     const auto underWay = qScopeGuard([this] { cropUnderWay = false; });
     clearLog();
-    const QString folder = files::recoverChosenPath(cropFolderBox->text());
+    const QString folder = cropFolder.path();
     if (!folder.isEmpty() && !cropOutputPath(folder, shownName).isEmpty() && !awaitWholePicture(*stage))
         return;
     // Read after the wait: another item clicked meanwhile is what the stage shows now.

@@ -45,7 +45,8 @@ void addFromFolder(const CropList& list, const QString& folder, const QString& n
 
 QString singleFileFilter()
 {
-    return QStringLiteral("*.jpg;*.jpeg;*.bmp (*.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[bB][mM][pP])");
+    // Shown as written; the dialog matches the patterns whatever the case ("A.JPG" too).
+    return QStringLiteral("图片文件 (*.jpg *.jpeg *.bmp)");
 }
 
 void appendCropItem(const CropPage& page, const QString& path, const QString& name, const QString& resolution)

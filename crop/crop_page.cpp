@@ -82,6 +82,8 @@ CropPage::CropPage(QWidget& window, Dialogs& dialogs, QMenu& menu)
       deleteSourceBox(find<QCheckBox>(window, "选择框_删除原路径图片")),
       cropButton(find<QPushButton>(window, "按钮_裁剪图片")),
       workCanvas(find<Canvas>(window, "画板_裁剪图")),
+      cropFolder(cropFolderBox),
+      resizeFolder(resizeFolderBox),
       logLine(log)
 {
     setObjectName(QStringLiteral("裁剪图片"));
@@ -150,7 +152,7 @@ void CropPage::showMessage(const QString& text)
 
 QString CropPage::outputFolder() const
 {
-    return files::recoverChosenPath(resizeFolderBox->text());
+    return resizeFolder.path();
 }
 
 QSize CropPage::targetSize() const

@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QString>
 
+#include "base/chosen_path.h"
 #include "crop/crop_list.h"
 
 class Canvas;
@@ -113,6 +114,11 @@ private:
     QCheckBox* const deleteSourceBox;    // 选择框_删除原路径图片
     QPushButton* const cropButton;       // 按钮_裁剪图片
     Canvas* const workCanvas;            // 画板_裁剪图
+
+    // The output folders as their choosers handed them, real bytes and all; the boxes show
+    // them readably, and text typed over a box is read as typed.
+    ChosenPath cropFolder;               // 编辑框_裁剪图片存放路径
+    ChosenPath resizeFolder;             // 编辑框_修改存储路径
 
     // What the crop boxes show: the file behind them is kept as its own name, the boxes
     // show it readably.

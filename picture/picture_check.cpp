@@ -166,8 +166,10 @@ PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer, CancelH
 
 namespace {
 QImage decodeWithin(const QString& path, QSize box, CancelHook cancelled, bool ahead, qint64 extraBytes = 0,
-                    std::shared_ptr<BudgetShare>* share = nullptr)
+                    std::shared_ptr<BudgetShare>* share = nullptr, bool* tooLarge = nullptr)
 {
+    if (tooLarge)
+        *tooLarge = false;
     files::ReadFile file;
     if (!file.open(path))
         return {};
@@ -180,6 +182,8 @@ QImage decodeWithin(const QString& path, QSize box, CancelHook cancelled, bool a
     BudgetedDecode decode = decodeWithinBudget(bytes, format, box, cancelled, ahead, extraBytes, share != nullptr);
     if (share)
         *share = std::move(decode.share);
+    if (tooLarge)
+        *tooLarge = decode.outcome == BudgetedDecode::Outcome::TooLarge;
     return decode.outcome == BudgetedDecode::Outcome::Decoded ? std::move(decode.image) : QImage();
 }
 } // namespace
@@ -207,7 +211,7 @@ QSize probePictureFile(const QString& path)
 }
 
 QImage decodePictureKeepingShare(const QString& path, QSize box, qint64 extraBytes, std::shared_ptr<BudgetShare>& share,
-                                 CancelHook cancelled)
+                                 CancelHook cancelled, bool* tooLarge)
 {
-    return decodeWithin(path, box, cancelled, false, extraBytes, &share);
+    return decodeWithin(path, box, cancelled, false, extraBytes, &share, tooLarge);
 }

@@ -49,6 +49,7 @@ QImage decodePictureScaled(const QString& path, QSize box, CancelHook cancelled 
 
 // The same decode for work that goes on with the picture (the batch resize): the share taken
 // also covers `extraBytes` that the caller makes from it, and stays held by `share` until
-// the caller lets it go, so the whole item waits for room in the budget as one.
+// the caller lets it go, so the whole item waits for room in the budget as one. A null image
+// with `tooLarge` (when given) set is a picture that never fits the budget.
 QImage decodePictureKeepingShare(const QString& path, QSize box, qint64 extraBytes, std::shared_ptr<BudgetShare>& share,
-                                 CancelHook cancelled = windowClosing);
+                                 CancelHook cancelled = windowClosing, bool* tooLarge = nullptr);

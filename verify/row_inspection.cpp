@@ -10,7 +10,9 @@
 #include "base/program_folder.h"
 #include "base/canvas.h"
 #include "base/files.h"
+#include "base/leftover_temporaries.h"
 #include "base/resolution_text.h"
+#include "base/text_bytes.h"
 #include "picture/picture_check.h"
 #include "verify/verification_grid.h"
 #include "verify/verification_page.h"
@@ -69,10 +71,12 @@ void showRowPicture(VerificationPage& page, const QString& path, const QString& 
     const QSize measured = probePictureFile(path);
     const QString resolution = resolutionText(measured.width(), measured.height());
 
+    // The caption names the file as the grid shows it: a GBK name decoded, not its bytes.
+    const QString shownName = displayName(name);
     // A picture with transparent parts is drawn on a clean box, never over the last one.
     page.canvas->clear();
     if (!picture.isNull()) {
-        setCaption(page.captionLabel, QStringLiteral("[ ") + name + QStringLiteral(" ]显示正常"), QColor(0, 128, 0));
+        setCaption(page.captionLabel, QStringLiteral("[ ") + shownName + QStringLiteral(" ]显示正常"), QColor(0, 128, 0));
         page.resolutionLabel->setText(resolution);
         page.canvas->drawPicture(picture, 0, 0, canvasWidth, canvasHeight);
         return;
@@ -80,8 +84,10 @@ void showRowPicture(VerificationPage& page, const QString& path, const QString& 
     // The placeholder also goes to tmp.jpg beside the program; it is drawn from memory, so
     // an unwritable folder never leaves the previous row's picture on the canvas.
     const QByteArray placeholder = placeholderBytes();
-    files::writeWhole(scratchFilePath(), placeholder);
+    const QString scratch = scratchFilePath();
+    files::removeLeftoverTemporaries(scratch.left(scratch.lastIndexOf(QLatin1Char('/'))));
+    files::writeWhole(scratch, placeholder);
     page.canvas->drawPicture(QImage::fromData(placeholder), 0, 0, canvasWidth, canvasHeight);
-    setCaption(page.captionLabel, QStringLiteral("[ ") + name + QStringLiteral(" ]非图片文件"), QColor(255, 0, 0));
+    setCaption(page.captionLabel, QStringLiteral("[ ") + shownName + QStringLiteral(" ]非图片文件"), QColor(255, 0, 0));
     page.resolutionLabel->setText(resolution);
 }

@@ -8,6 +8,7 @@
 #include "base/dialogs.h"
 #include "base/files.h"
 #include "base/gui_call.h"
+#include "base/leftover_temporaries.h"
 #include "base/text_bytes.h"
 #include "base/waits.h"
 #include "verify/verification_grid.h"
@@ -49,7 +50,9 @@ ExportOutcome writeFailureList(const VerificationGrid& grid)
             list += nameToGb18030(grid.cellText(r, col::Path))
                 + toGb18030(QStringLiteral(" >") + grid.cellText(r, col::Reason) + QStringLiteral("\r\n"));
     }
-    const QString path = desktopFolder() + QStringLiteral("/错误名单.txt");
+    const QString folder = desktopFolder();
+    files::removeLeftoverTemporaries(folder);
+    const QString path = folder + QStringLiteral("/错误名单.txt");
     return {path, files::writeWhole(path, list), false};
 }
 
@@ -67,5 +70,5 @@ void exportFailures(VerificationPage& page)
     const ExportOutcome outcome = writeFailureList(*page.grid);
     if (outcome.abandoned)
         return;
-    page.showMessage((outcome.written ? QStringLiteral("文件路径为：") : QStringLiteral("文件写入失败：")) + outcome.path);
+    page.showMessage((outcome.written ? QStringLiteral("文件路径为：") : QStringLiteral("文件写入失败：")) + displayName(outcome.path));
 }

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -407,4 +408,181 @@ TEST(CommandLineProgram, RunsWithoutADisplayAndAllSoundIsStatusZero)
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().constData();
     EXPECT_EQ(program.readAllStandardOutput(), dir.path().toUtf8() + "/a.jpg\t100*100\t" + QStringLiteral("成功\t分辨率正常\n成功：1 失败：0\n").toUtf8());
+}
+
+namespace {
+// A text or CSV field back from its C escapes, by hand: \t \n \r \\ and \xHH.
+QByteArray unescaped(const QByteArray& field)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        if (field[i] != '\\' || i + 1 >= field.size()) {
+            out += field[i];
+            continue;
+        }
+        const char c = field[++i];
+        if (c == 't')
+            out += '\t';
+        else if (c == 'n')
+            out += '\n';
+        else if (c == 'r')
+            out += '\r';
+        else if (c == 'x' && i + 2 < field.size())
+            out += char(QByteArray::fromHex(field.mid(i + 1, 2)).at(0)), i += 2;
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The fields of one CSV line, as RFC 4180 reads them; none when the line is not whole.
+std::optional<QList<QByteArray>> csvRecord(const QByteArray& line)
+{
+    QList<QByteArray> fields;
+    qsizetype i = 0;
+    for (;;) {
+        QByteArray field;
+        if (i < line.size() && line[i] == '"') {
+            for (++i;; ++i) {
+                if (i >= line.size())
+                    return std::nullopt; // the quote goes on past the line's end
+                if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"')
+                    field += '"', ++i;
+                else if (line[i] == '"')
+                    break;
+                else
+                    field += line[i];
+            }
+            ++i;
+        } else {
+            while (i < line.size() && line[i] != ',')
+                field += line[i++];
+        }
+        fields << field;
+        if (i >= line.size())
+            return fields;
+        if (line[i] != ',')
+            return std::nullopt;
+        ++i;
+    }
+}
+} // namespace
+
+// A name cannot forge a line: with tabs and a line end it is one entry of four fields that
+// failed, in every format; a backslash and the line and paragraph separators come back as
+// they were.
+TEST(CommandLineNames, ANameThatForgesALineIsOneFailedEntryInEveryFormat)
+{
+    QTemporaryDir dir;
+    const QByteArray top = files::nameToBytes(dir.path());
+    const QByteArray forged = QStringLiteral("evil\t64*48\t成功\t分辨率正常\nx.jpg").toUtf8();
+    const QByteArray names[] = {forged, "back\\x41slash\x01\x7f.jpg", QStringLiteral("line\u2028para\u2029.jpg").toUtf8()};
+    std::set<QByteArray> expected;
+    for (const QByteArray& name : names) {
+        ASSERT_TRUE(files::writeWhole(files::nameFromBytes(top + '/' + name), "not a picture"));
+        expected.insert(top + '/' + name);
+    }
+    const QByteArray failure = QStringLiteral("失败").toUtf8();
+    for (const char* format : {"text", "csv", "json"}) {
+        SCOPED_TRACE(format);
+        const Outcome run = runWith({"verify", top, "--format", format});
+        EXPECT_EQ(run.status, 1);
+        ASSERT_TRUE(run.out.endsWith('\n'));
+        QList<QByteArray> lines = run.out.chopped(1).split('\n');
+        std::set<QByteArray> paths;
+        if (format == std::string("text")) {
+            EXPECT_EQ(lines.takeLast(), QStringLiteral("成功：0 失败：3").toUtf8());
+            for (const QByteArray& line : lines) {
+                const QList<QByteArray> fields = line.split('\t');
+                ASSERT_EQ(fields.size(), 4) << line.constData();
+                EXPECT_EQ(fields[2], failure);
+                paths.insert(unescaped(fields[0]));
+            }
+        } else if (format == std::string("csv")) {
+            EXPECT_EQ(lines.takeFirst(), "path,resolution,result,reason\r");
+            for (const QByteArray& line : lines) {
+                ASSERT_TRUE(line.endsWith('\r')) << line.constData();
+                const auto fields = csvRecord(line.chopped(1));
+                ASSERT_TRUE(fields) << "a record is one line: " << line.constData();
+                ASSERT_EQ(fields->size(), 4) << line.constData();
+                EXPECT_EQ(fields->at(2), failure);
+                paths.insert(unescaped(fields->at(0)));
+            }
+        } else {
+            EXPECT_TRUE(lines.takeLast().startsWith("{\"summary\""));
+            EXPECT_FALSE(run.out.contains("\u2028") || run.out.contains(QStringLiteral("\u2029").toUtf8()))
+                << "the separators go out as \\u2028 and \\u2029";
+            EXPECT_TRUE(run.out.contains("line\\u2028para\\u2029.jpg"));
+            for (const QByteArray& line : lines) {
+                QJsonParseError error;
+                const QJsonObject entry = QJsonDocument::fromJson(line, &error).object();
+                ASSERT_EQ(error.error, QJsonParseError::NoError) << line.constData();
+                EXPECT_EQ(entry.value("result").toString().toUtf8(), failure);
+                paths.insert(files::nameToBytes(entry.value("path").toString()));
+            }
+        }
+        EXPECT_EQ(paths, expected);
+    }
+    emptyFolder(dir.path());
+}
+
+// "--" ends the options: what follows is the folder, whatever it begins with.
+TEST(CommandLineProgram, DoubleDashEndsTheOptions)
+{
+    QTemporaryDir dir;
+    for (const char* folder : {"/-x", "/--help"}) {
+        ASSERT_TRUE(QDir().mkpath(dir.path() + QLatin1String(folder)));
+        ASSERT_TRUE(files::writeWhole(dir.path() + QLatin1String(folder) + QStringLiteral("/a.jpg"), jpegOf(10, 10)));
+    }
+    const std::pair<QStringList, QByteArray> cases[] = {
+        {{QStringLiteral("verify"), QStringLiteral("--"), QStringLiteral("-x")}, "-x"},
+        {{QStringLiteral("verify"), QStringLiteral("--format"), QStringLiteral("text"), QStringLiteral("--"), QStringLiteral("--help")}, "--help"},
+    };
+    for (const auto& [args, folder] : cases) {
+        SCOPED_TRACE(folder.constData());
+        QProcess program;
+        program.setWorkingDirectory(dir.path());
+        program.start(QStringLiteral(BATCHPIC_EXE), args);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().constData();
+        EXPECT_EQ(program.readAllStandardOutput(),
+                  QDir(dir.path()).canonicalPath().toUtf8() + '/' + folder + "/a.jpg\t10*10\t" + QStringLiteral("成功\t分辨率正常\n成功：1 失败：0\n").toUtf8());
+    }
+}
+
+// A report whose stream is closed or full is status 2, with the reason on standard error
+// whenever that can take it; standard error alone closed does not harm a text report.
+TEST(CommandLineProgram, AReportToAClosedOrFullStreamIsStatusTwo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/a.jpg"), jpegOf(10, 10)));
+    const QByteArray badDescriptor = QByteArray("batchpic: cannot write the report: ") + std::strerror(EBADF) + '\n';
+    struct Case {
+        const char* redirections; // for the shell
+        const char* format;
+        int status;
+        QByteArray err;
+    };
+    const Case cases[] = {
+        {">&-", "text", 2, badDescriptor},
+        {">&-", "json", 2, badDescriptor},
+        {">&- 2>/dev/null", "text", 2, ""},
+        {"2>&-", "csv", 2, ""},
+        {"2>/dev/full", "csv", 2, ""},
+        {"2>&-", "text", 0, ""},
+        {"2>/dev/full", "json", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.redirections) + " " + c.format);
+        QProcess program;
+        program.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"),
+                                                  QStringLiteral("exec \"$0\" verify \"$1\" --format %1 %2").arg(QLatin1String(c.format), QLatin1String(c.redirections)),
+                                                  QStringLiteral(BATCHPIC_EXE), dir.path()});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.status);
+        EXPECT_EQ(program.readAllStandardError(), c.err);
+        if (QByteArray(c.redirections).startsWith("2>"))
+            EXPECT_TRUE(program.readAllStandardOutput().contains("a.jpg")) << "the report itself went out";
+    }
 }

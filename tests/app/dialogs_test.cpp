@@ -3,6 +3,8 @@
 // entry with its real bytes.
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
+#include <QHeaderView>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QInputMethodEvent>
@@ -16,7 +18,9 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <functional>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/frame.h"
 #include "base/dialogs.h"
@@ -25,6 +29,7 @@
 #include "base/folder_model.h"
 #include "base/text_bytes.h"
 #include "crop/crop_list_loading.h"
+#include "chooser_driver.h"
 #include "qt_print.h"
 #include "scratch_folder.h"
 
@@ -33,79 +38,6 @@ const QByteArray gbkFolder = "\xb2\xe2\xca\xd4";         // 测试 in GBK
 const QByteArray gbkPicture = "\xd5\xd5\xc6\xac.jpg";    // 照片.jpg in GBK
 const QByteArray gbkText = "\xcb\xb5\xc3\xf7.txt";       // 说明.txt in GBK
 const QByteArray utf8Folder = "\xe6\xb5\x8b\xe8\xaf\x95"; // 测试 in UTF-8: reads like the GBK one
-
-// Runs `drive` on the next file dialog once it is up. A warning of the dialog's own, or a
-// dialog that `drive` left open, fails the test and is closed, so that it ends rather than waits.
-void whenDialogOpens(std::function<void(FileChooser&)> drive)
-{
-    QTimer::singleShot(0, [drive] {
-        auto* dialog = qobject_cast<FileChooser*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        auto* warnings = new QTimer(dialog);
-        QObject::connect(warnings, &QTimer::timeout, [] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "the dialog warned: " << box->text().toStdString();
-                box->reject();
-            }
-        });
-        warnings->start(10);
-        drive(*dialog);
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the dialog is still open in " << dialog->folder().toStdString();
-            dialog->reject();
-        }
-    });
-}
-
-QTreeView* entries(FileChooser& dialog)
-{
-    return dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
-}
-
-// The entry whose real path is `path`, as the dialog lists it.
-QModelIndex entryOf(FileChooser& dialog, const QString& path)
-{
-    QAbstractItemModel* model = entries(dialog)->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        if (model->index(row, 0).data(FolderModel::PathRole).toString() == path)
-            return model->index(row, 0);
-    return {};
-}
-
-QStringList shownNames(FileChooser& dialog)
-{
-    QStringList shown;
-    QAbstractItemModel* model = entries(dialog)->model();
-    for (int row = 0; row < model->rowCount(); ++row)
-        shown << model->index(row, 0).data().toString();
-    return shown;
-}
-
-void click(FileChooser& dialog, const QModelIndex& entry, bool twice = false)
-{
-    QTreeView* view = entries(dialog);
-    const QPoint at = view->visualRect(entry).center();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-    if (twice) {
-        // As a window system sends it: the second press comes as the double click.
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
-    }
-}
-
-// Chinese comes from an input method, as the user's typing does.
-void type(QWidget* box, const QString& text)
-{
-    QInputMethodEvent typed;
-    typed.setCommitString(text);
-    QApplication::sendEvent(box, &typed);
-}
-
-void clickAccept(FileChooser& dialog)
-{
-    auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-    QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
-}
 
 // A scratch folder whose entries the file layer removes: QTemporaryDir cannot name them.
 class NamedEntries : public ::testing::Test {
@@ -186,7 +118,7 @@ TEST_F(NamedEntries, TheFolderDialogListsEveryFolderReadablyAndHandsBackItsBytes
             listed = shownNames(dialog);
             const QModelIndex folder = entryOf(dialog, entry(c.bytes));
             shown = folder.data().toString();
-            click(dialog, folder);
+            clickEntry(dialog, folder);
             clickAccept(dialog);
         });
         const QString chosen = dialogs.chooseFolder(nullptr, QStringLiteral("选择目标目录"));
@@ -209,11 +141,11 @@ TEST_F(NamedEntries, TheFileDialogOpensAGbkFolderAndHandsBackAGbkPicture)
     QString lookIn;
     whenDialogOpens([&](FileChooser& dialog) {
         dialog.setFolder(root.path());
-        click(dialog, entryOf(dialog, folder), true); // into the folder
+        clickEntry(dialog, entryOf(dialog, folder), true); // into the folder
         EXPECT_EQ(dialog.folder(), folder);
         listed = shownNames(dialog);
         lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"))->currentText();
-        click(dialog, entryOf(dialog, picture));
+        clickEntry(dialog, entryOf(dialog, picture));
         clickAccept(dialog);
     });
     const QString chosen = dialogs.chooseOpenFile(nullptr, singleFileFilter());
@@ -236,7 +168,7 @@ TEST_F(NamedEntries, APathTypedAsItIsShownLeadsToTheRealFolder)
             dialog.setFolder(root.path());
             auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             name->setFocus();
-            type(name, text);
+            typeInto(name, text);
             QTest::keyClick(name, Qt::Key_Return);
         });
         EXPECT_EQ(files::nameToBytes(dialogs.chooseFolder(nullptr, QStringLiteral("选择目标目录"))),
@@ -250,17 +182,94 @@ TEST_F(NamedEntries, ANewFolderIsMadeAndNamedInTheDialog)
     whenDialogOpens([&](FileChooser& dialog) {
         dialog.setFolder(root.path());
         QTest::mouseClick(dialog.findChild<QToolButton*>(QStringLiteral("newFolderButton")), Qt::LeftButton);
-        auto* editor = entries(dialog)->viewport()->findChild<QLineEdit*>();
+        auto* editor = entryView(dialog)->viewport()->findChild<QLineEdit*>();
         ASSERT_NE(editor, nullptr) << "the new folder's name is open for editing";
         editor->selectAll();
-        type(editor, QStringLiteral("新相册"));
+        typeInto(editor, QStringLiteral("新相册"));
         QTest::keyClick(editor, Qt::Key_Return);
         // The view commits an edit once the key press is through.
         ASSERT_TRUE(QTest::qWaitFor([&] { return entryOf(dialog, entry("新相册")).isValid(); }));
-        click(dialog, entryOf(dialog, entry("新相册")));
+        clickEntry(dialog, entryOf(dialog, entry("新相册")));
         clickAccept(dialog);
     });
     EXPECT_EQ(dialogs.chooseFolder(nullptr, QStringLiteral("选择目标目录")), entry("新相册"));
     EXPECT_FALSE(files::pathExists(entry(QCoreApplication::translate("QFileDialog", "New Folder").toUtf8())))
         << "renamed, not made twice";
+}
+
+// The chooser's own texts under the program's Chinese ones: sizes, types and dates in Chinese,
+// columns wide enough for what they show, and the filter of "单个处理" as its words, still
+// matching names of either case.
+TEST_F(NamedEntries, TheChoosersColumnsSpeakChineseAndShowTheirTextsWhole)
+{
+    configureProcess();
+    ASSERT_TRUE(files::makeFolder(entry("相册")));
+    ASSERT_TRUE(files::writeWhole(entry("a.jpg"), QByteArray(2048, 'x')));
+    ASSERT_TRUE(files::writeWhole(entry("B.JPG"), QByteArray(123, 'x')));
+    ASSERT_TRUE(files::writeWhole(entry("说明.txt"), "x"));
+    const QDateTime modified(QDate(2021, 3, 7), QTime(14, 5));
+    for (const char* name : {"相册", "a.jpg", "B.JPG"}) {
+        const struct timespec times[2] = {{modified.toSecsSinceEpoch(), 0}, {modified.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, files::nameToBytes(entry(name)).constData(), times, 0), 0);
+    }
+
+    FileChooser dialog(nullptr, FileChooser::Kind::OpenFile, QString(), root.path(), singleFileFilter());
+    dialog.show();
+    EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText(),
+              QStringLiteral("图片文件 (*.jpg *.jpeg *.bmp)"));
+    QTreeView* view = entryView(dialog);
+    QAbstractItemModel* model = view->model();
+    QStringList headers;
+    for (int c = 0; c < model->columnCount(); ++c)
+        headers << model->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(headers, (QStringList{"名称", "体积", "类型", "修改日期"})); // the toolkit's own words
+    QList<QStringList> rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < model->columnCount(); ++c)
+            row << model->index(r, c).data().toString();
+        rows << row;
+    }
+    const QList<QStringList> expected = {
+        {"相册", "", "文件夹", "2021/3/7 14:05"},
+        {"a.jpg", "2.00 kB", "JPEG 图像", "2021/3/7 14:05"},
+        {"B.JPG", "123 字节", "JPEG 图像", "2021/3/7 14:05"}, // the text file is filtered out
+    };
+    EXPECT_EQ(rows, expected);
+
+    // Every text fits its column, the text file's wider type ("纯文本文档") too.
+    FileChooser all(nullptr, FileChooser::Kind::OpenFile, QString(), root.path());
+    all.show();
+    view = entryView(all);
+    model = view->model();
+    ASSERT_EQ(model->rowCount(), 4);
+    for (int r = 0; r < model->rowCount(); ++r)
+        for (int c = FolderModel::SizeColumn; c <= FolderModel::ModifiedColumn; ++c) {
+            const QModelIndex at = model->index(r, c);
+            EXPECT_GE(view->header()->sectionSize(c), view->sizeHintForIndex(at).width())
+                << at.data().toString().toStdString();
+        }
+}
+
+// The entry clicked goes back with its own bytes even when the list was read again after
+// the click (showing hidden names), and the name box still reads like its twin's.
+TEST_F(NamedEntries, ThePickedTwinIsHandedBackAfterTheListIsReadAgain)
+{
+    for (const QByteArray& bytes : {gbkFolder, utf8Folder})
+        ASSERT_TRUE(files::makeFolder(entry(bytes)));
+    QtDialogs dialogs;
+    for (const QByteArray& bytes : {gbkFolder, utf8Folder}) {
+        SCOPED_TRACE(bytes.toHex().constData());
+        whenDialogOpens([&](FileChooser& dialog) {
+            dialog.setFolder(root.path());
+            clickEntry(dialog, entryOf(dialog, entry(bytes)));
+            dialog.activateWindow(); // a shortcut reaches the active window only
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            QTest::keyClick(entryView(dialog), Qt::Key_H, Qt::ControlModifier);
+            ASSERT_EQ(entryView(dialog)->selectionModel()->selectedRows().size(), 0) << "the list was read again";
+            clickAccept(dialog);
+        });
+        EXPECT_EQ(files::nameToBytes(dialogs.chooseFolder(nullptr, QStringLiteral("选择目标目录"))),
+                  files::nameToBytes(entry(bytes)));
+    }
 }

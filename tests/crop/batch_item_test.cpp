@@ -79,7 +79,7 @@ TEST_F(BatchItemTest, ATargetDrawnInPiecesIsTheSamePicture)
 TEST_F(BatchItemTest, AnItemThatNeverFitsFailsAndLeavesNothing)
 {
     decodeBudget::setTotal(qint64(1) << 20);
-    EXPECT_EQ(resize(dir.path(), 2000).outcome, BatchItemOutcome::NoPicture);
+    EXPECT_EQ(resize(dir.path(), 2000).outcome, BatchItemOutcome::TooLargeToHold);
     EXPECT_FALSE(files::pathExists(dir.path() + QStringLiteral("/a.png.jpg")));
     QStringList names;
     files::listFolder(dir.path(), [&names](const QString& name) { names << name; });

@@ -19,6 +19,7 @@
 #include "crop/batch_resize.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_page.h"
+#include "picture/decode_budget.h"
 #include "pool/worker_pool.h"
 #include "verify/verification_grid.h"
 #include "verify/verification_run.h"
@@ -304,7 +305,7 @@ TEST_F(BatchResizeTest, ItemsOfOneNameEachGetTheirOwnMarkAndTheFirstOutputStays)
     EXPECT_EQ(lines.filter(QStringLiteral(" 正在执行：")),
               (QStringList{QStringLiteral(" 正在执行：a.png"), QStringLiteral(" 正在执行：a.png"), QStringLiteral(" 正在执行：b.png")}));
     EXPECT_EQ(lines.count(QStringLiteral(" 保存图片：") + outPath(QStringLiteral("a.png"))), 1);
-    EXPECT_EQ(lines.count(QStringLiteral(" 修改失败：a.png")), 1);
+    EXPECT_EQ(lines.count(QStringLiteral(" 修改失败：a.png 不能覆盖同名图片")), 1);
     EXPECT_EQ(lines.last(), finished);
     EXPECT_LE(largestDifference(output(QStringLiteral("a.png")), stretched(a, 304, 365)), 3);
 }
@@ -337,40 +338,51 @@ TEST_F(BatchResizeTest, AWidthTypedDuringARunSizesTheItemsHandledAfterwards)
         EXPECT_EQ(output(name).size(), QSize(301, 365)) << name.toStdString();
 }
 
-TEST_F(BatchResizeTest, FailedItemsAreMarkedLoggedAndLeaveNoOutput)
+TEST_F(BatchResizeTest, FailedItemsAreMarkedLoggedWithWhyAndLeaveNoOutput)
 {
     struct Case {
         const char* name;
         bool picture;
         // Run once the item is listed: spoils the item's file or its output.
         std::function<void(const QString& source, const QString& output)> spoil;
-        bool succeeds;
+        const char* reason; // why the log says it failed; none when it succeeds
     };
     const auto none = [](const QString&, const QString&) {};
+    const char* const succeeds = nullptr;
+    const char* const unreadable = "图片无法读取";
+    const char* const replaces = "不能覆盖原图片";
     const std::vector<Case> cases = {
-        {"first.png", true, none, true},
-        {"notes.png", false, none, false},
-        {"gone.png", true, [](const QString& s, const QString&) { files::removeFile(s); }, false},
+        {"first.png", true, none, succeeds},
+        {"notes.png", false, none, unreadable},
+        {"gone.png", true, [](const QString& s, const QString&) { files::removeFile(s); }, unreadable},
         {"pipe.png", true,
          [](const QString& s, const QString&) {
              const QByteArray bytes = files::nameToBytes(s);
              ::unlink(bytes.constData());
              ASSERT_EQ(::mkfifo(bytes.constData(), 0644), 0);
          },
-         false},
-        {"denied.png", true, [](const QString&, const QString& o) { files::faults::deny(o); }, false},
+         unreadable},
+        {"denied.png", true, [](const QString&, const QString& o) { files::faults::deny(o); }, "文件写入失败"},
         // The output would be the item's own file, reached through a link in the folder.
         {"symlinked.png", true,
          [](const QString& s, const QString& o) {
              ASSERT_EQ(::symlink(files::nameToBytes(s).constData(), files::nameToBytes(o).constData()), 0);
          },
-         false},
+         replaces},
         {"hardlinked.png", true,
          [](const QString& s, const QString& o) {
              ASSERT_EQ(::link(files::nameToBytes(s).constData(), files::nameToBytes(o).constData()), 0);
          },
-         false},
-        {"last.png", true, none, true},
+         replaces},
+        // Needs more than the whole (small) decode budget of this run.
+        {"huge.png", true,
+         [](const QString& s, const QString&) {
+             QImage huge(3000, 3000, QImage::Format_RGB32);
+             huge.fill(Qt::darkGreen);
+             ASSERT_TRUE(files::writeWhole(s, png(huge)));
+         },
+         "图片过大"},
+        {"last.png", true, none, succeeds},
     };
     std::map<QString, QByteArray> sourceBytes;
     for (size_t i = 0; i < cases.size(); ++i) {
@@ -381,7 +393,9 @@ TEST_F(BatchResizeTest, FailedItemsAreMarkedLoggedAndLeaveNoOutput)
     for (const Case& c : cases)
         c.spoil(srcPath(QString::fromUtf8(c.name)), outPath(QString::fromUtf8(c.name)));
 
+    decodeBudget::setTotal(qint64(8) << 20);
     resize();
+    decodeBudget::setTotal(decodeBudget::defaultTotal);
     files::faults::clear();
 
     const QStringList lines = log();
@@ -394,10 +408,11 @@ TEST_F(BatchResizeTest, FailedItemsAreMarkedLoggedAndLeaveNoOutput)
         const Case& c = cases[i];
         const QString name = QString::fromUtf8(c.name);
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(mark(int(i)), c.succeeds ? success : failure);
-        EXPECT_EQ(lines.count(QStringLiteral(" 修改失败：") + name), c.succeeds ? 0 : 1);
-        EXPECT_EQ(lines.count(QStringLiteral(" 保存图片：") + outPath(name)), c.succeeds ? 1 : 0);
-        if (c.succeeds) {
+        EXPECT_EQ(mark(int(i)), c.reason ? failure : success);
+        EXPECT_EQ(lines.filter(QStringLiteral(" 修改失败：") + name),
+                  c.reason ? QStringList{QStringLiteral(" 修改失败：") + name + QLatin1Char(' ') + QString::fromUtf8(c.reason)} : QStringList{});
+        EXPECT_EQ(lines.count(QStringLiteral(" 保存图片：") + outPath(name)), c.reason ? 0 : 1);
+        if (!c.reason) {
             EXPECT_EQ(output(name).size(), QSize(304, 365));
         } else if (files::sameFile(outPath(name), srcPath(name))) {
             QByteArray still;

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +31,8 @@
 #include "crop/stage.h"
 #include "picture/decode_budget.h"
 #include "verify/verification_grid.h"
+#include "leftover_writers.h"
+#include "chooser_driver.h"
 #include "picture_fixtures.h"
 #include "plain_png.h"
 #include "scratch_folder.h"
@@ -659,4 +662,79 @@ TEST_F(CropPageTest, AGbkNameIsCroppedResizedAndTrashedUnderItsOwnBytes)
     ASSERT_TRUE(files::readWhole(files::nameFromBytes(outFolder + '/' + gbk + ".jpg"), bmp, 1 << 20));
     EXPECT_TRUE(bmp.startsWith("BM"));
     emptyFolder(out.path());
+}
+
+// A crop and a batch into a folder first remove the temporary files that killed writers left
+// there, and keep those that live writers may still be writing.
+TEST_F(CropPageTest, ACropOrABatchSweepsTheLeftoversOfGoneWritersFromItsFolder)
+{
+    write(QStringLiteral("a.jpg"), jpegOf(64, 48));
+    loadFolder();
+    clickItem(0);
+    for (const char* button : {"按钮_裁剪图片", "按钮_批量修改分辨率"}) {
+        SCOPED_TRACE(button);
+        QTemporaryDir out;
+        control<QLineEdit>("编辑框_裁剪图片存放路径")->setText(out.path());
+        control<QLineEdit>("编辑框_修改存储路径")->setText(out.path());
+        {
+            Leftovers planted(out.path());
+            click(button);
+            EXPECT_EQ(planted.present(), planted.expected());
+        }
+        EXPECT_TRUE(files::pathExists(out.path() + QStringLiteral("/a.jpg")) || files::pathExists(out.path() + QStringLiteral("/a.jpg.jpg")));
+        emptyFolder(out.path());
+    }
+}
+
+// A GBK "测试" beside a UTF-8 "测试": both read alike in the boxes, and whichever the user picks
+// in the real chooser, as the crop's or the batch's output folder, is the one written.
+TEST_F(CropPageTest, AnOutputFolderPickedInTheChooserIsTheOneWrittenNotItsTwin)
+{
+    QTemporaryDir root;
+    const auto cleanUp = qScopeGuard([&root] { emptyFolder(root.path()); });
+    const QByteArray base = files::nameToBytes(root.path());
+    const QString twins[] = {files::nameFromBytes(base + "/\xb2\xe2\xca\xd4"),       // GBK
+                             files::nameFromBytes(base + "/\xe6\xb5\x8b\xe8\xaf\x95")}; // UTF-8
+    for (const QString& twin : twins)
+        ASSERT_TRUE(files::makeFolder(twin));
+    write(QStringLiteral("photo.jpg"), jpegOf(40, 30));
+    loadFolder();
+    clickItem(0);
+    script->realChoosers = true;
+    auto contents = [](const QString& folder) {
+        QStringList names;
+        files::listFolder(folder, [&names](const QString& name) {
+            if (name != QLatin1String(".") && name != QLatin1String(".."))
+                names << name;
+        });
+        names.sort();
+        return names;
+    };
+
+    for (int picked = 0; picked < 2; ++picked) {
+        SCOPED_TRACE(picked == 0 ? "GBK picked" : "UTF-8 picked");
+        const QString& folder = twins[picked];
+        whenDialogOpens([&](FileChooser& dialog) { pickEntry(dialog, root.path(), folder); });
+        click("按钮_存放路径");
+        EXPECT_EQ(control<QLineEdit>("编辑框_裁剪图片存放路径")->text(), root.path() + QStringLiteral("/测试"));
+        click("按钮_裁剪图片");
+        whenDialogOpens([&](FileChooser& dialog) { pickEntry(dialog, root.path(), folder); });
+        click("按钮_选择分辨率修改路径");
+        EXPECT_EQ(control<QLineEdit>("编辑框_修改存储路径")->text(), root.path() + QStringLiteral("/测试"));
+        click("按钮_批量修改分辨率");
+
+        EXPECT_EQ(contents(folder), (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("photo.jpg.jpg")}));
+        EXPECT_EQ(contents(twins[1 - picked]), QStringList());
+        emptyFolder(folder);
+        click("按钮_清除标识");
+    }
+
+    // A path typed over the box by hand (here with a closing "/") is read as typed: the
+    // UTF-8 folder it spells, not the GBK one chosen before.
+    whenDialogOpens([&](FileChooser& dialog) { pickEntry(dialog, root.path(), twins[0]); });
+    click("按钮_存放路径");
+    control<QLineEdit>("编辑框_裁剪图片存放路径")->setText(twins[1] + QLatin1Char('/'));
+    click("按钮_裁剪图片");
+    EXPECT_EQ(contents(twins[1]), QStringList{QStringLiteral("photo.jpg")});
+    EXPECT_EQ(contents(twins[0]), QStringList());
 }

@@ -1,7 +1,9 @@
 // The file layer: lossless names, regular files only, capped reads, attributes, folders and
 // renames, fault seam.
 #include "base/files.h"
+#include "base/leftover_temporaries.h"
 #include "base/text_bytes.h"
+#include "leftover_writers.h"
 #include "scratch_folder.h"
 #include "small_file_system.h"
 
@@ -331,4 +333,48 @@ TEST_F(FileLayer, foldersAreMadeAndEntriesRenamedUnderTheirRealBytesWithoutRepla
 
     files::faults::deny(gbk);
     EXPECT_FALSE(files::entryFacts(gbk, facts));
+}
+
+// A writer killed while it wrote leaves its temporary file; the next sweep of that folder
+// removes it when its writer is gone and keeps every file a live writer may still be writing.
+TEST_F(FileLayer, aSweepRemovesTheTemporaryFilesOfGoneWritersOnly)
+{
+    Leftovers planted(dir.path());
+    files::removeLeftoverTemporaries(dir.path());
+    EXPECT_EQ(planted.present(), planted.expected());
+}
+
+// One run sweeps a folder once, however its path is written; the next run sweeps it again.
+TEST_F(FileLayer, aRunSweepsEachFolderOnce)
+{
+    const QByteArray late = Leftovers::temporaryName(goneProcessId(), "-4-4.tmp");
+    files::LeftoverSweep run;
+    run.sweep(dir.path());
+    ASSERT_TRUE(files::writeWhole(path(late.constData()), "left"));
+    run.sweep(dir.path() + QStringLiteral("/./"));
+    EXPECT_TRUE(files::pathExists(path(late.constData())));
+    files::LeftoverSweep next;
+    next.sweep(dir.path());
+    EXPECT_FALSE(files::pathExists(path(late.constData())));
+}
+
+// A writer killed halfway: its temporary file, under the name the file layer gives it, is
+// removed by the next sweep of the folder.
+TEST_F(FileLayer, theTemporaryFileOfAKilledWriterGoesWithTheNextSweep)
+{
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        files::SaveFile file(path("out.jpg"));
+        ::_exit(file.write("half a picture") ? 0 : 1); // killed before it could commit
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+    ASSERT_EQ(status, 0);
+    QStringList names;
+    files::listFolder(dir.path(), [&names](const QString& name) { names << name; });
+    ASSERT_EQ(names.filter(QStringLiteral(".batchpic-%1-").arg(writer)).size(), 1) << names.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(files::removeLeftoverTemporaries(dir.path()), 1);
+    names.clear();
+    files::listFolder(dir.path(), [&names](const QString& name) { names << name; });
+    EXPECT_EQ(names.filter(QStringLiteral(".batchpic-")), QStringList());
 }

@@ -14,16 +14,16 @@ QString nextAnswer(std::deque<QString>& answers)
 }
 } // namespace
 
-QString ScriptedDialogs::chooseFolder(QWidget*, const QString& title)
+QString ScriptedDialogs::chooseFolder(QWidget* parent, const QString& title)
 {
     script->log.folderTitles << title;
-    return nextAnswer(script->folders);
+    return script->realChoosers ? real.chooseFolder(parent, title) : nextAnswer(script->folders);
 }
 
-QString ScriptedDialogs::chooseOpenFile(QWidget*, const QString& filter)
+QString ScriptedDialogs::chooseOpenFile(QWidget* parent, const QString& filter)
 {
     script->log.fileFilters << filter;
-    return nextAnswer(script->files);
+    return script->realChoosers ? real.chooseOpenFile(parent, filter) : nextAnswer(script->files);
 }
 
 void ScriptedDialogs::message(QWidget*, const QString& text)

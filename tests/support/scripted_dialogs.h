@@ -22,6 +22,9 @@ public:
         std::deque<QString> folders;   // "" answers Cancel
         std::deque<QString> files;
         std::deque<QString> menuChoices; // item text, or "" for none
+        // Folders and files are chosen in the program's real dialogs instead, which the test
+        // drives through their widgets (chooser_driver.h); the questions are still recorded.
+        bool realChoosers = false;
         // Runs while a message box is up (the box is modal: the test may act here).
         std::function<void(const QString&)> onMessage;
         Log log;
@@ -36,4 +39,5 @@ public:
 
 private:
     std::shared_ptr<Script> script;
+    QtDialogs real;
 };

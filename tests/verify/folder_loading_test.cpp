@@ -8,6 +8,8 @@
 
 #include "base/files.h"
 #include "base/folder_walk.h"
+#include "crop/crop_list_model.h"
+#include "crop/crop_page.h"
 #include "verify/verification_grid.h"
 #include "scratch_folder.h"
 #include "window_fixture.h"
@@ -180,4 +182,38 @@ TEST_F(ChooseFolderTest, AnUnreadableFolderLeavesTheTitlesAloneWithoutAMessage)
     EXPECT_EQ(window->grid()->rowCount(), 1);
     EXPECT_TRUE(script->log.messages.isEmpty());
     EXPECT_EQ(box("编辑框_记录数量")->text(), QStringLiteral("7"));
+}
+
+// Both pages list a folder by name, letters of either case alike and then by their bytes,
+// whatever order the file system keeps: the names are made in a shuffled order here.
+TEST_F(ChooseFolderTest, BothPagesListAFolderInNameOrder)
+{
+    QTemporaryDir dir;
+    const QByteArray made[] = {
+        "b.jpg", "A.jpg", "_c.jpg", "\xe6\xb5\x8b\xe8\xaf\x95.jpg" /* 测试.jpg in UTF-8 */, "a2.jpg", "C.JPG",
+        "10.jpg", "\xd5\xd5\xc6\xac.jpg" /* 照片.jpg in GBK */, "9.jpg", "a.jpg",
+    };
+    for (const QByteArray& name : made)
+        touch(files::nameToBytes(dir.path()) + '/' + name);
+    const QByteArray expected[] = {
+        "10.jpg", "9.jpg", "A.jpg", "a.jpg", "a2.jpg", "b.jpg", "C.JPG",
+        "_c.jpg", // "_" follows the letters, as it does among capitals
+        "\xd5\xd5\xc6\xac.jpg", "\xe6\xb5\x8b\xe8\xaf\x95.jpg",
+    };
+    QList<QByteArray> inOrder(std::begin(expected), std::end(expected));
+
+    script->folders = {dir.path(), dir.path()};
+    clickChoose();
+    QList<QByteArray> grid;
+    for (int r = 1; r < window->grid()->rowCount(); ++r)
+        grid << files::nameToBytes(window->grid()->cellText(r, 2));
+    EXPECT_EQ(grid, inOrder) << "the grid";
+
+    window->control<QPushButton>(QStringLiteral("按钮_选择图片路径"))->click();
+    const CropListModel& list = window->cropPage()->listModel();
+    QList<QByteArray> listed;
+    for (int p = 0; p < list.count(); ++p)
+        listed << files::nameToBytes(list.text(p, cropcol::Name));
+    EXPECT_EQ(listed, inOrder) << "the crop list";
+    emptyFolder(dir.path());
 }
