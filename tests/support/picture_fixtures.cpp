@@ -90,11 +90,23 @@ QByteArray garbleJpegScan(QByteArray jpeg)
     return jpeg;
 }
 
-// Padding between two header segments, as some cameras write it: libjpeg warns about
-// "extraneous bytes before marker", and the picture is sound.
-QByteArray padBeforeMarker(QByteArray jpeg)
+// Bytes put just before the quantisation tables: libjpeg skips them on its way to the marker
+// and, unless they are FF fill, warns of "extraneous bytes before marker".
+QByteArray beforeTables(QByteArray jpeg, const QByteArray& bytes)
 {
-    return jpeg.insert(findMarker(jpeg, 0xDB), QByteArray(3, '\0'));
+    return jpeg.insert(findMarker(jpeg, 0xDB), bytes);
+}
+
+// A JPEG with a 4 KB block of camera data after its start marker, as photos carry one, and then
+// everything from the start marker to the quantisation tables zeroed.
+QByteArray zeroedBeforeTables(QByteArray jpeg)
+{
+    QByteArray block("\xFF\xE1", 2);
+    block.append(char(4096 >> 8)).append(char(4096 & 0xFF)).append(QByteArray(4094, 'x'));
+    jpeg.insert(2, block);
+    const qsizetype tables = findMarker(jpeg, 0xDB);
+    jpeg.replace(2, tables - 2, QByteArray(tables - 2, '\0'));
+    return jpeg;
 }
 
 QByteArray cut(const QByteArray& bytes, qsizetype keep)
@@ -709,7 +721,6 @@ std::vector<PictureFixture> pictureFixtures()
         {"icon-holding-png-claiming-64-bits.ico", iconHoldingPng(png, W, H, 64), V::Picture, size},
         {"icon-directory-claiming-32x32-for-a-64x48-bitmap.ico", iconDirectoryClaiming(ico, 32, 32), V::Picture, size},
         {"icon-directory-claiming-100x90-for-a-64x48-bitmap.ico", iconDirectoryClaiming(ico, 100, 90), V::Picture, size},
-        {"jpeg-extraneous-bytes-before-marker.jpg", padBeforeMarker(jpeg), V::Picture, size},
 
         {"empty.jpg", QByteArray(), V::NoPicture, none},
         {"text.txt", "just some words, no picture\n", V::NoPicture, none},
@@ -740,12 +751,18 @@ std::vector<PictureFixture> pictureFixtures()
         {"gif-garbled-second-frame.gif", garbleGifFrame(gif, 1), V::Damaged, size},
         {"gif-frame-codes-more-pixels-than-it-holds.gif", gifFrameHoldingAnExtraRow(gif), V::Picture, size},
 
-        // Bytes left over after the last scan: fill is harmless, data means the scan was
-        // decoded out of step.
+        // Bytes left over after the last scan: FF fill is harmless; data or zeros mean the scan
+        // was decoded out of step or overwritten.
         {"jpeg-data-left-over-before-end-marker.jpg", beforeEndMarker(jpeg, "\x12\x34\x56\x78\x9a\xbc\x12\x34\x56\x78\x9a\xbc"),
             V::Damaged, size},
-        {"jpeg-zeros-before-end-marker.jpg", beforeEndMarker(jpeg, QByteArray(12, '\0')), V::Picture, size},
+        {"jpeg-zeros-before-end-marker.jpg", beforeEndMarker(jpeg, QByteArray(12, '\0')), V::Damaged, size},
         {"jpeg-ff-fill-before-end-marker.jpg", beforeEndMarker(jpeg, QByteArray(12, '\xFF')), V::Picture, size},
+        {"jpeg-stuffed-ff-fill-before-end-marker.jpg", beforeEndMarker(jpeg, QByteArray("\xFF\0\xFF\0", 4)), V::Picture,
+            size},
+        // Between header segments too only FF bytes are fill: zeros there are header bytes lost.
+        {"jpeg-zeros-before-tables.jpg", beforeTables(jpeg, QByteArray(3, '\0')), V::Damaged, size},
+        {"jpeg-4-kb-zeroed-before-tables.jpg", zeroedBeforeTables(jpeg), V::Damaged, size},
+        {"jpeg-ff-fill-before-tables.jpg", beforeTables(jpeg, QByteArray(3, '\xFF')), V::Picture, size},
 
         // TIFF kinds that Qt's reader declines and libtiff reads.
         {"tiff-12-bit.tiff", tiffOf(40, 30, 12, 1, 1, false), V::Picture, QSize(40, 30)},
