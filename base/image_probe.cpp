@@ -1,5 +1,6 @@
 #include "base/image_probe.h"
 
+#include "base/dib_header.h"
 #include "base/files.h"
 #include "base/icon_directory.h"
 #include "base/jpeg_header.h"
@@ -44,11 +45,13 @@ QSize measureFromHere(QIODevice* device)
         if (!size.isEmpty())
             return size;
     }
-    QImageReader reader(device);
-    reader.setDecideFormatFromContent(true);
+    // A bitmap without file header is read by Qt's BMP reader when told; nothing in it says so.
+    const bool dib = looksLikeDib(device->peek(40));
+    QImageReader reader(device, dib ? QByteArray("dib") : QByteArray());
+    reader.setDecideFormatFromContent(!dib);
     QSize size = reader.size();
     // A BMP stored top-down has a negative height, which Qt hands on as it is.
-    if (head.startsWith("BM") && size.height() < 0 && size.height() != INT_MIN)
+    if ((head.startsWith("BM") || dib) && size.height() < 0 && size.height() != INT_MIN)
         size.setHeight(-size.height());
     if (!size.isValid() || size.width() <= 0 || size.height() <= 0)
         return {0, 0};

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include <tiffio.h>
 
@@ -58,12 +59,20 @@ void unmapNothing(thandle_t, void*, toff_t) {}
 
 int noteError(TIFF*, void* user, const char*, const char*, va_list)
 {
-    static_cast<TiffFile*>(user)->noteError();
+    static_cast<TiffFile*>(user)->noteTrouble();
     return 1; // handled: nothing goes on to the process-wide handlers
 }
 
-int ignoreWarning(TIFF*, void*, const char*, const char*, va_list)
+// A private tag of some writer is passed over, and the picture is whole without it.
+bool unknownTag(const char* format)
 {
+    return format && std::strncmp(format, "Unknown field with tag", 22) == 0;
+}
+
+int noteWarning(TIFF*, void* user, const char*, const char* format, va_list)
+{
+    if (!unknownTag(format))
+        static_cast<TiffFile*>(user)->noteTrouble();
     return 1;
 }
 
@@ -76,7 +85,7 @@ TiffFile::TiffFile(QIODevice* device, const QByteArray* memory, qint64 largestAl
         return;
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, ::noteError, this);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarning, this);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, noteWarning, this);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(largestAllocation));
     tiff_ = TIFFClientOpenExt("picture", "r", this, readBytes, writeNothing, seekTo, closeNothing, sizeOf, mapMemory,
                               unmapNothing, options);
@@ -87,6 +96,12 @@ TiffFile::~TiffFile()
 {
     if (tiff_)
         TIFFClose(tiff_);
+}
+
+void TiffFile::walkDirectories()
+{
+    if (tiff_)
+        TIFFNumberOfDirectories(tiff_);
 }
 
 QSize TiffFile::size() const

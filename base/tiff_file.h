@@ -1,7 +1,9 @@
 #pragma once
 // A TIFF opened with libtiff over a device. libtiff's messages are caught for this file alone:
-// none reaches standard error, and an error reported while the pixels are read is kept as the
-// sign of broken data. Qt's TIFF reader stands on the same library.
+// none reaches standard error, and every warning or error it reports from the opening on (a
+// tag it cannot read, tags out of order, a strip short, a fax line too short or too long, a
+// decoder's complaint) is kept as the sign of a broken file; only a tag it does not know is no
+// fault. Qt's TIFF reader stands on the same library.
 #include <QByteArray>
 #include <QIODevice>
 #include <QSize>
@@ -22,25 +24,22 @@ public:
     TIFF* handle() const { return tiff_; }
     QSize size() const;
 
-    // From now on an error that libtiff reports counts as broken data.
-    void watchErrors() { watching_ = true; }
-    bool errorSeen() const { return errorSeen_; }
+    // Whether libtiff has reported trouble with the file since it was opened.
+    bool troubleSeen() const { return troubleSeen_; }
+    // Follows the chain of the file's further directories as far as it goes; a directory the
+    // chain points to that cannot be read is trouble.
+    void walkDirectories();
 
     // For libtiff's callbacks.
     QIODevice* device() const { return device_; }
     const QByteArray* memory() const { return memory_; }
-    void noteError()
-    {
-        if (watching_)
-            errorSeen_ = true;
-    }
+    void noteTrouble() { troubleSeen_ = true; }
 
 private:
     QIODevice* device_;
     const QByteArray* memory_;
     TIFF* tiff_ = nullptr;
-    bool watching_ = false;
-    bool errorSeen_ = false;
+    bool troubleSeen_ = false;
 };
 
 // Width and height of a TIFF's first picture, from its directory; (0, 0) when libtiff cannot

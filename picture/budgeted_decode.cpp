@@ -84,12 +84,14 @@ BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat forma
     QByteArray icon;
     const PictureBytes source = format == PictureFormat::Ico ? fittedIcon(bytes, icon) : bytes;
     PictureDevice device(source, cancelled);
-    QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
+    // Qt's BMP reader takes a bitmap without file header when told; nothing in it says so.
+    const bool dib = format == PictureFormat::Dib;
+    QImageReader reader(&device, dib ? QByteArray("dib") : QByteArray());
+    reader.setDecideFormatFromContent(!dib);
     reader.setAutoTransform(false); // turned here, where the budget knows of it
     QSize size = reader.size();
     // A BMP stored top-down has a negative height, which Qt hands on as it is.
-    if (format == PictureFormat::Bmp && size.height() < 0 && size.height() != INT_MIN)
+    if ((format == PictureFormat::Bmp || dib) && size.height() < 0 && size.height() != INT_MIN)
         size.setHeight(-size.height());
     const bool shrink = box.isValid() && !box.isEmpty() && size.isValid()
         && (size.width() > box.width() || size.height() > box.height());
@@ -116,6 +118,8 @@ BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat forma
     if (shrink && readerShrinks)
         reader.setScaledSize(box);
     QImage image = reader.read();
+    if (image.isNull() && !icon.isEmpty())
+        image = readIconBitmap(icon);
     if (cancelled && cancelled())
         return {BudgetedDecode::Outcome::Cancelled, {}};
     if (image.isNull())

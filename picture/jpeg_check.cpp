@@ -34,10 +34,11 @@
 // | JWRN_MUST_RESYNC       | damaged | a restart marker out of order: data lost or overwritten   |
 // | JWRN_BOGUS_PROGRESSION | damaged | scans refine coefficients they never started: broken file |
 // | JWRN_TOO_MUCH_DATA     | damaged | cannot happen here (no row is read twice); kept strict    |
-// | JWRN_EXTRANEOUS_DATA   | sound   | between header segments, whatever the bytes; after a      |
-// |                        |         | scan's data when the bytes left over are fill (00, FF)    |
-// |                        | damaged | data left over after a scan: the scan was decoded out of  |
-// |                        |         | step, which is what a changed byte in it does             |
+// | JWRN_EXTRANEOUS_DATA   | sound   | when the bytes skipped are FF fill (stuffed or not)       |
+// |                        | damaged | anything else, wherever it stands: zeros or data between  |
+// |                        |         | header segments are overwritten header bytes; left over   |
+// |                        |         | after a scan, the scan was decoded out of step, which is  |
+// |                        |         | what a changed byte in it does                            |
 // | JWRN_NOT_SEQUENTIAL    | sound   | odd scan parameters of a baseline file, ignored; pixels intact |
 // | JWRN_ADOBE_XFORM       | sound   | unknown colour transform code; every pixel still decoded  |
 // | JWRN_JFIF_MAJOR        | sound   | unknown JFIF version number; the data is unaffected       |
@@ -124,13 +125,41 @@ qint64 sourcePosition(const Check& c)
     return at >= base && at - base <= std::uintptr_t(size) ? qint64(at - base) : size;
 }
 
-// The bytes libjpeg skipped on its way to a marker lie just before where its reading stands;
-// it counts them its own way (a stuffed FF 00 as two, other FF bytes not at all). Fill is
-// zeros and FF bytes; anything else is data that the scan before should have used.
+// Where the marker that libjpeg found after skipping bytes begins (its first FF byte): past
+// where its reading last stood there are only stuffed FF 00 pairs and FF bytes, which it skips
+// without moving that position. The end of the file for the end marker libjpeg supplies itself
+// there; -1 when no marker is found near.
+qint64 markerAfterSkippedBytes(const Check& c)
+{
+    constexpr qint64 reach = 4096;
+    char ahead[reach];
+    const qint64 from = sourcePosition(c);
+    const qint64 got = std::max<qint64>(c.bytes->readAt(from, ahead, reach), 0);
+    for (qint64 i = 0; i < got;) {
+        if (quint8(ahead[i]) != 0xFF)
+            return -1;
+        qint64 next = i;
+        while (next < got && quint8(ahead[next]) == 0xFF)
+            ++next;
+        if (next == got)
+            break;
+        if (ahead[next] != 0)
+            return from + i;
+        i = next + 1; // a stuffed pair
+    }
+    return from + got == c.bytes->size() ? c.bytes->size() : -1;
+}
+
+// The bytes libjpeg skipped on its way to a marker lie just before it; libjpeg counts them its
+// own way (a stuffed FF 00 as two, other FF bytes not at all). Fill is FF bytes alone; anything
+// else, zeros included, stands where no byte belongs.
 bool skippedBytesAreFill(const Check& c, qint64 count)
 {
+    const qint64 marker = markerAfterSkippedBytes(c);
+    if (marker < 0)
+        return false;
     char window[4096];
-    qint64 windowStart = sourcePosition(c);
+    qint64 windowStart = marker;
     auto byteAt = [&](qint64 i) -> int {
         if (i < windowStart) {
             const qint64 end = i + 1;
@@ -143,14 +172,15 @@ bool skippedBytesAreFill(const Check& c, qint64 count)
         return quint8(window[i - windowStart]);
     };
     qint64 counted = 0;
-    for (qint64 i = sourcePosition(c) - 1; counted < count;) {
+    for (qint64 i = marker - 1; counted < count;) {
         if (i < 0)
             return false;
         const int b = byteAt(i);
         if (b == 0x00) {
-            const bool stuffed = i > 0 && byteAt(i - 1) == 0xFF;
-            counted += stuffed ? 2 : 1;
-            i -= stuffed ? 2 : 1;
+            if (i == 0 || byteAt(i - 1) != 0xFF)
+                return false;
+            counted += 2;
+            i -= 2;
         } else if (b == 0xFF) {
             --i;
         } else {
@@ -169,8 +199,7 @@ void noteMessage(j_common_ptr cinfo, int level)
     if (code == JWRN_JPEG_EOF) {
         c.endedEarly = true;
     } else if (code == JWRN_EXTRANEOUS_DATA) {
-        // Padding between header segments leaves the pixels alone.
-        if (c.cinfo.input_scan_number > 0 && !skippedBytesAreFill(c, cinfo->err->msg_parm.i[0]))
+        if (!skippedBytesAreFill(c, cinfo->err->msg_parm.i[0]))
             c.damaged = true;
     } else if (warningIsDamage(code)) {
         c.damaged = true;
@@ -402,7 +431,8 @@ bool memoryRanOut(int code)
 
 bool looksLikeJpeg(const QByteArray& head)
 {
-    return head.size() >= 3 && quint8(head[0]) == 0xFF && quint8(head[1]) == 0xD8 && quint8(head[2]) == 0xFF;
+    // The start marker alone, as Qt's reader sees it: what follows it may be overwritten.
+    return head.size() >= 2 && quint8(head[0]) == 0xFF && quint8(head[1]) == 0xD8;
 }
 
 PictureVerdict checkJpeg(const PictureBytes& bytes, CancelHook cancelled)

@@ -1,6 +1,7 @@
 #include "picture/picture_check.h"
 
 #include "base/decoder_limits.h"
+#include "base/dib_header.h"
 #include "base/files.h"
 #include "base/image_probe.h"
 #include "picture/bmp_check.h"
@@ -14,17 +15,19 @@
 #include "picture/png_check.h"
 #include "picture/tiff_check.h"
 #include "picture/tiff_stream_check.h"
+#include "picture/webp_check.h"
 
 // The verdict has four answers. No picture: nothing a decoder can show (not a picture at
 // all, a header that cannot be read, or a kind of picture neither Qt's readers nor libtiff
 // support). Damaged: there is evidence that pixels are missing or wrong: data cut short or
 // corrupt. Too large to judge: a sound header whose data cannot be read within the decode
-// budget even in pieces, or whose format cannot be read in pieces. JPEG, PNG, GIF, BMP, TIFF
-// and icons get checks of their own, because Qt's readers fill a cut picture with grey and
+// budget even in pieces, or whose format cannot be read in pieces. JPEG, PNG, GIF, BMP, TIFF,
+// WebP and icons get checks of their own, because Qt's readers fill a cut picture with grey and
 // accept it, refuse a cut file just as they refuse what they do not support, or need the
-// whole picture in memory; a TIFF is decoded by libtiff, which says when its data is broken;
-// for every other format Qt's full decode is the judge. Being too large to hold is no fault:
-// a picture beyond the budget is read in pieces and judged like any other.
+// whole picture in memory; a TIFF is decoded by libtiff and a WebP by libwebp, which say
+// when their data is broken; for every other format Qt's full decode is the judge. Being too
+// large to hold is no fault: a picture beyond the budget is read in pieces and judged like
+// any other.
 
 namespace {
 
@@ -41,6 +44,8 @@ PictureVerdict layoutVerdict(PictureFormat format, const PictureBytes& bytes, co
         return checkGif(bytes, cancelled);
     case PictureFormat::Bmp:
         return checkBmp(head, bytes.size());
+    case PictureFormat::Dib:
+        return checkBmp(bmpFileHeaderForDib(head, bytes.size()) + head, bytes.size() + 14);
     case PictureFormat::Tiff:
         return tiffDataBeyondEnd(bytes) ? PictureVerdict::Damaged : PictureVerdict::Picture;
     case PictureFormat::Ico: {
@@ -50,15 +55,6 @@ PictureVerdict layoutVerdict(PictureFormat format, const PictureBytes& bytes, co
     default:
         return PictureVerdict::Picture;
     }
-}
-
-// Qt's reader refused a file whose layout showed no damage. The WebP reader reads every kind
-// of its format, so its refusal of a sound header means broken data; the others also refuse
-// kinds they do not support, which is no sign of damage.
-PictureVerdict refusal(PictureFormat format, QSize ownSize)
-{
-    const bool readsEveryKind = format == PictureFormat::Webp;
-    return readsEveryKind && !ownSize.isEmpty() ? PictureVerdict::Damaged : PictureVerdict::NoPicture;
 }
 
 // A picture too large to decode whole within the budget (or over the decoder's limit) whose
@@ -74,6 +70,7 @@ PictureVerdict inPieces(PictureFormat format, const PictureBytes& bytes, CancelH
     case PictureFormat::Jpeg:
     case PictureFormat::Png:
     case PictureFormat::Bmp:
+    case PictureFormat::Dib:
     case PictureFormat::Webp:
     case PictureFormat::Ico:
     case PictureFormat::Other:
@@ -93,6 +90,8 @@ PictureVerdict judge(PictureFormat format, const PictureBytes& bytes, const QByt
         return checkJpeg(bytes, cancelled);
     if (format == PictureFormat::Png)
         return checkPng(bytes, cancelled);
+    if (format == PictureFormat::Webp)
+        return checkWebp(bytes, cancelled);
     const PictureVerdict layout = layoutVerdict(format, bytes, head, cancelled);
     if (layout != PictureVerdict::Picture)
         return layout;
@@ -104,7 +103,8 @@ PictureVerdict judge(PictureFormat format, const PictureBytes& bytes, const QByt
     case BudgetedDecode::Outcome::Decoded:
         return PictureVerdict::Picture;
     case BudgetedDecode::Outcome::Refused:
-        return refusal(format, ownSize);
+        // Qt's readers refuse kinds they do not support as they refuse broken data.
+        return PictureVerdict::NoPicture;
     case BudgetedDecode::Outcome::Broken:
         return PictureVerdict::Damaged;
     case BudgetedDecode::Outcome::TooLarge:

@@ -1,5 +1,6 @@
 #include "picture/picture_format.h"
 
+#include "base/dib_header.h"
 #include "picture/bmp_check.h"
 #include "picture/gif_check.h"
 #include "picture/jpeg_check.h"
@@ -29,6 +30,8 @@ PictureFormat sniffPictureFormat(const QByteArray& head, QIODevice* device)
         return PictureFormat::Tiff;
     if (startsWith(head, "RIFF", 4) && startsWith(head, "WEBP", 4, 8))
         return PictureFormat::Webp;
+    if (looksLikeDib(head))
+        return PictureFormat::Dib;
     // Icons and cursors; Qt's icon reader also claims other files that begin the same way.
     if (startsWith(head, "\0\0\1\0", 4) || startsWith(head, "\0\0\2\0", 4))
         return PictureFormat::Ico;

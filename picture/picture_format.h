@@ -5,7 +5,8 @@
 #include <QByteArray>
 #include <QIODevice>
 
-enum class PictureFormat { None, Jpeg, Png, Gif, Bmp, Tiff, Webp, Ico, Other };
+// Dib: a BMP without its file header (dib_header.h).
+enum class PictureFormat { None, Jpeg, Png, Gif, Bmp, Dib, Tiff, Webp, Ico, Other };
 
 // `head` holds the first bytes; `device` (at its start, left there) is asked only when no
 // signature matches, since some of Qt's readers look past the first few kilobytes.

@@ -246,7 +246,6 @@ std::optional<BudgetedDecode> decodeTiffWithinBudget(const PictureBytes& bytes, 
     QImage image;
     bool supported = true;
     bool read = false;
-    tiff->watchErrors();
     switch (pathFor(l)) {
     case Path::Grey:
         read = readGrey(tiff->handle(), l, image);
@@ -260,10 +259,13 @@ std::optional<BudgetedDecode> decodeTiffWithinBudget(const PictureBytes& bytes, 
     }
     if (cancelled && cancelled())
         return BudgetedDecode{BudgetedDecode::Outcome::Cancelled, {}};
+    // The directory's trouble shows before any pixel is read, so it counts also for a kind
+    // that is left to Qt's reader.
+    tiff->walkDirectories();
+    if (tiff->troubleSeen())
+        return BudgetedDecode{BudgetedDecode::Outcome::Broken, {}};
     if (!supported)
         return std::nullopt;
-    if (tiff->errorSeen())
-        return BudgetedDecode{BudgetedDecode::Outcome::Broken, {}};
     if (!read)
         return BudgetedDecode{BudgetedDecode::Outcome::Refused, {}};
     // The turned copy fits in the second picture the need counts (the CMYK conversion's).

@@ -111,10 +111,10 @@ PictureVerdict checkTiffStreamed(const PictureBytes& bytes, CancelHook cancelled
         return PictureVerdict::NoPicture;
     }
     buffer.resize(size_t(decoded));
-    file.watchErrors();
     const bool read = rows ? readRows(tiff, buffer, cancelled) : readPieces(tiff, buffer, cancelled);
+    file.walkDirectories();
     // A read that the closing window ended looks like data that ends early.
     if (cancelled && cancelled())
         return PictureVerdict::NoPicture;
-    return !read || file.errorSeen() ? PictureVerdict::Damaged : PictureVerdict::Picture;
+    return !read || file.troubleSeen() ? PictureVerdict::Damaged : PictureVerdict::Picture;
 }

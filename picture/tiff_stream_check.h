@@ -8,7 +8,7 @@
 #include "picture/picture_check.h"
 
 // Picture when every row, strip or tile of the first picture decodes; Damaged when libtiff reports
-// one broken; NoPicture when libtiff cannot read the directory, or once `cancelled` says so;
-// TooLargeToJudge when one piece needs more than the whole budget, or its compression is one
+// one broken, or trouble with a directory; NoPicture when libtiff cannot read the directory, or
+// once `cancelled` says so; TooLargeToJudge when one piece needs more than the whole budget, or its compression is one
 // this libtiff cannot decode (nothing then says the data is broken).
 PictureVerdict checkTiffStreamed(const PictureBytes& bytes, CancelHook cancelled);

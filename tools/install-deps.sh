@@ -11,7 +11,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-image-formats-plugins
-  libjpeg62-turbo-dev libgif-dev libtiff-dev libpng-dev
+  libjpeg62-turbo-dev libgif-dev libtiff-dev libpng-dev libwebp-dev
   libdlib-dev liblapack-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n desktop-file-utils dpkg-dev librsvg2-bin

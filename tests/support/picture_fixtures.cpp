@@ -10,6 +10,8 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <tiffio.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 
 namespace {
 
@@ -88,11 +90,23 @@ QByteArray garbleJpegScan(QByteArray jpeg)
     return jpeg;
 }
 
-// Padding between two header segments, as some cameras write it: libjpeg warns about
-// "extraneous bytes before marker", and the picture is sound.
-QByteArray padBeforeMarker(QByteArray jpeg)
+// Bytes put just before the quantisation tables: libjpeg skips them on its way to the marker
+// and, unless they are FF fill, warns of "extraneous bytes before marker".
+QByteArray beforeTables(QByteArray jpeg, const QByteArray& bytes)
 {
-    return jpeg.insert(findMarker(jpeg, 0xDB), QByteArray(3, '\0'));
+    return jpeg.insert(findMarker(jpeg, 0xDB), bytes);
+}
+
+// A JPEG with a 4 KB block of camera data after its start marker, as photos carry one, and then
+// everything from the start marker to the quantisation tables zeroed.
+QByteArray zeroedBeforeTables(QByteArray jpeg)
+{
+    QByteArray block("\xFF\xE1", 2);
+    block.append(char(4096 >> 8)).append(char(4096 & 0xFF)).append(QByteArray(4094, 'x'));
+    jpeg.insert(2, block);
+    const qsizetype tables = findMarker(jpeg, 0xDB);
+    jpeg.replace(2, tables - 2, QByteArray(tables - 2, '\0'));
+    return jpeg;
 }
 
 QByteArray cut(const QByteArray& bytes, qsizetype keep)
@@ -351,7 +365,8 @@ QByteArray garbleFaxStrip(QByteArray tiff)
     return tiff;
 }
 
-// A cursor whose bitmap has 16 bits a pixel, which Qt's icon reader does not read.
+// A cursor whose bitmap has 16 bits a pixel, which Qt's icon reader does not read (its rows
+// are those of the 32-bit bitmap, more than 16 bits a pixel need).
 QByteArray sixteenBitCursor(QByteArray ico)
 {
     putLittleEndian(ico, 2, 2, 2);
@@ -445,6 +460,142 @@ QByteArray gifFrameHoldingAnExtraRow(QByteArray gif)
     const qsizetype descriptor = gifFrameData(gif, 0) - 1 - 10;
     putLittleEndian(gif, descriptor + 7, littleEndian(gif, descriptor + 7, 2) - 1, 2);
     return gif;
+}
+
+// A cursor whose one image is a bitmap with the old 12-byte core header, `bits` a pixel (1 or 8),
+// with its AND mask: Qt's icon reader takes no core header.
+QByteArray coreHeaderCursor(const QImage& source, int bits)
+{
+    const int width = source.width(), height = source.height();
+    const int colours = 1 << bits;
+    const QImage grey = source.convertToFormat(QImage::Format_Grayscale8);
+    QByteArray bitmap(12, '\0');
+    putLittleEndian(bitmap, 0, 12, 4);
+    putLittleEndian(bitmap, 4, quint32(width), 2);
+    putLittleEndian(bitmap, 6, quint32(height * 2), 2); // the colours' rows and the mask's
+    putLittleEndian(bitmap, 8, 1, 2);
+    putLittleEndian(bitmap, 10, quint32(bits), 2);
+    for (int i = 0; i < colours; ++i) {
+        const char level = char(i * 255 / (colours - 1));
+        bitmap.append(level).append(level).append(char(255 - quint8(level))); // blue, green, red
+    }
+    const int stride = (width * bits + 31) / 32 * 4;
+    const int maskStride = (width + 31) / 32 * 4;
+    for (int y = height - 1; y >= 0; --y) {
+        QByteArray row(stride, '\0');
+        for (int x = 0; x < width; ++x) {
+            const int index = grey.constScanLine(y)[x] * (colours - 1) / 255; // grey level to palette
+            if (bits == 8)
+                row[x] = char(index);
+            else if (index)
+                row[x / 8] = char(quint8(row[x / 8]) | (0x80 >> (x % 8)));
+        }
+        bitmap.append(row);
+    }
+    for (int y = height - 1; y >= 0; --y)
+        bitmap.append(QByteArray(maskStride, y % 4 == 0 ? '\xF0' : '\0')); // a few see-through pixels
+    QByteArray cur(6 + 16, '\0');
+    putLittleEndian(cur, 2, 2, 2);
+    putLittleEndian(cur, 4, 1, 2);
+    cur[6] = char(width);
+    cur[7] = char(height);
+    putLittleEndian(cur, 6 + 4, 3, 2); // hot spot
+    putLittleEndian(cur, 6 + 6, 5, 2);
+    putLittleEndian(cur, 6 + 8, quint32(bitmap.size()), 4);
+    putLittleEndian(cur, 6 + 12, quint32(cur.size()), 4);
+    return cur + bitmap;
+}
+
+// The directory's first two entries swapped: libtiff warns that the tags are out of order.
+QByteArray swapFirstTiffTags(QByteArray tiff)
+{
+    const qsizetype directory = qsizetype(littleEndian(tiff, 4, 4));
+    const QByteArray first = tiff.mid(directory + 2, 12);
+    tiff.replace(directory + 2, 12, tiff.mid(directory + 2 + 12, 12));
+    tiff.replace(directory + 2 + 12, 12, first);
+    return tiff;
+}
+
+// One byte of a fax-coded strip inverted (the writer puts the strip right after the 8-byte
+// header): with one-dimensional coding the run lengths still decode, and a line comes out too
+// long or too short.
+QByteArray flipFaxByte(QByteArray tiff, qsizetype at)
+{
+    tiff[8 + at] = char(~quint8(tiff[8 + at]));
+    return tiff;
+}
+
+// The little-endian TIFF's directory entry for `tag`, or -1.
+qsizetype tiffEntry(const QByteArray& tiff, int tag)
+{
+    const qsizetype directory = qsizetype(littleEndian(tiff, 4, 4));
+    const int count = int(littleEndian(tiff, directory, 2));
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = directory + 2 + 12 * i;
+        if (int(littleEndian(tiff, entry, 2)) == tag)
+            return entry;
+    }
+    return -1;
+}
+
+// The values of an entry stored apart from the directory now lie past the end of the file,
+// as when a TIFF whose directory comes last is cut: libtiff cannot read the tag and warns.
+QByteArray tiffTagValuesPastEnd(QByteArray tiff, int tag)
+{
+    putLittleEndian(tiff, tiffEntry(tiff, tag) + 8, quint32(tiff.size() + 64), 4);
+    return tiff;
+}
+
+// The first directory points to a second one past the end of the file: a file of several
+// pages whose later pages are cut off.
+QByteArray tiffNextDirectoryPastEnd(QByteArray tiff)
+{
+    const qsizetype directory = qsizetype(littleEndian(tiff, 4, 4));
+    const int count = int(littleEndian(tiff, directory, 2));
+    putLittleEndian(tiff, directory + 2 + 12 * count, quint32(tiff.size() + 64), 4);
+    return tiff;
+}
+
+// An animated lossless WebP of `frames` frames written by libwebp, each frame another picture.
+QByteArray animatedWebp(const QImage& photo, int frames)
+{
+    const QImage image = photo.convertToFormat(QImage::Format_RGBA8888);
+    WebPAnimEncoderOptions options;
+    WebPAnimEncoderOptionsInit(&options);
+    WebPAnimEncoder* encoder = WebPAnimEncoderNew(image.width(), image.height(), &options);
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.lossless = 1;
+    for (int frame = 0; frame < frames; ++frame) {
+        QImage shown = frame % 2 ? image.mirrored(true, false) : image;
+        WebPPicture picture;
+        WebPPictureInit(&picture);
+        picture.use_argb = 1;
+        picture.width = shown.width();
+        picture.height = shown.height();
+        WebPPictureImportRGBA(&picture, shown.constBits(), int(shown.bytesPerLine()));
+        WebPAnimEncoderAdd(encoder, &picture, frame * 100, &config);
+        WebPPictureFree(&picture);
+    }
+    WebPAnimEncoderAdd(encoder, nullptr, frames * 100, nullptr);
+    WebPData data;
+    WebPDataInit(&data);
+    WebPAnimEncoderAssemble(encoder, &data);
+    QByteArray bytes(reinterpret_cast<const char*>(data.bytes), qsizetype(data.size));
+    WebPDataClear(&data);
+    WebPAnimEncoderDelete(encoder);
+    return bytes;
+}
+
+// Bytes in the middle of the second frame's compressed data inverted.
+QByteArray garbleSecondWebpFrame(QByteArray webp)
+{
+    const qsizetype frame = webp.indexOf("ANMF", webp.indexOf("ANMF") + 4);
+    const qsizetype size = qsizetype(littleEndian(webp, frame + 4, 4));
+    const qsizetype middle = frame + 8 + 16 + (size - 16) / 2;
+    for (qsizetype i = middle; i < middle + 4; ++i)
+        webp[i] = char(~quint8(webp[i]));
+    return webp;
 }
 
 int appendGifBytes(GifFileType* gif, const GifByteType* data, int length)
@@ -570,7 +721,6 @@ std::vector<PictureFixture> pictureFixtures()
         {"icon-holding-png-claiming-64-bits.ico", iconHoldingPng(png, W, H, 64), V::Picture, size},
         {"icon-directory-claiming-32x32-for-a-64x48-bitmap.ico", iconDirectoryClaiming(ico, 32, 32), V::Picture, size},
         {"icon-directory-claiming-100x90-for-a-64x48-bitmap.ico", iconDirectoryClaiming(ico, 100, 90), V::Picture, size},
-        {"jpeg-extraneous-bytes-before-marker.jpg", padBeforeMarker(jpeg), V::Picture, size},
 
         {"empty.jpg", QByteArray(), V::NoPicture, none},
         {"text.txt", "just some words, no picture\n", V::NoPicture, none},
@@ -601,12 +751,18 @@ std::vector<PictureFixture> pictureFixtures()
         {"gif-garbled-second-frame.gif", garbleGifFrame(gif, 1), V::Damaged, size},
         {"gif-frame-codes-more-pixels-than-it-holds.gif", gifFrameHoldingAnExtraRow(gif), V::Picture, size},
 
-        // Bytes left over after the last scan: fill is harmless, data means the scan was
-        // decoded out of step.
+        // Bytes left over after the last scan: FF fill is harmless; data or zeros mean the scan
+        // was decoded out of step or overwritten.
         {"jpeg-data-left-over-before-end-marker.jpg", beforeEndMarker(jpeg, "\x12\x34\x56\x78\x9a\xbc\x12\x34\x56\x78\x9a\xbc"),
             V::Damaged, size},
-        {"jpeg-zeros-before-end-marker.jpg", beforeEndMarker(jpeg, QByteArray(12, '\0')), V::Picture, size},
+        {"jpeg-zeros-before-end-marker.jpg", beforeEndMarker(jpeg, QByteArray(12, '\0')), V::Damaged, size},
         {"jpeg-ff-fill-before-end-marker.jpg", beforeEndMarker(jpeg, QByteArray(12, '\xFF')), V::Picture, size},
+        {"jpeg-stuffed-ff-fill-before-end-marker.jpg", beforeEndMarker(jpeg, QByteArray("\xFF\0\xFF\0", 4)), V::Picture,
+            size},
+        // Between header segments too only FF bytes are fill: zeros there are header bytes lost.
+        {"jpeg-zeros-before-tables.jpg", beforeTables(jpeg, QByteArray(3, '\0')), V::Damaged, size},
+        {"jpeg-4-kb-zeroed-before-tables.jpg", zeroedBeforeTables(jpeg), V::Damaged, size},
+        {"jpeg-ff-fill-before-tables.jpg", beforeTables(jpeg, QByteArray(3, '\xFF')), V::Picture, size},
 
         // TIFF kinds that Qt's reader declines and libtiff reads.
         {"tiff-12-bit.tiff", tiffOf(40, 30, 12, 1, 1, false), V::Picture, QSize(40, 30)},
@@ -630,7 +786,6 @@ std::vector<PictureFixture> pictureFixtures()
             V::Damaged, size},
 
         // Kinds the decoder does not read, with nothing missing: no picture, not damaged.
-        {"cursor-16-bit.cur", sixteenBitCursor(ico), V::NoPicture, size},
         {"tga-claimed-by-icon-reader.tga", tgaOf(photo), V::NoPicture, none},
         // A TIFF whose strip runs past the end of the file.
         {"tiff-strip-cut-short.tiff", cut(tiffOf(40, 30, 8, 1, 1, false), 600), V::Damaged, QSize(40, 30)},
@@ -639,6 +794,27 @@ std::vector<PictureFixture> pictureFixtures()
         {"tiff-directory-without-entries.tiff", QByteArray("II*\0\x08\0\0\0\0\0\0\0", 12), V::NoPicture, QSize(0, 0)},
 
         {"bmp-top-down.bmp", bmpTopDown(bmp), V::Picture, size},
+        // A bitmap without its file header, as the clipboard keeps one.
+        {"clipboard-bitmap-without-file-header.dib", bmp.mid(14), V::Picture, size},
+        {"clipboard-bitmap-without-file-header-cut-short.dib", cut(bmp.mid(14), bmp.size() / 2), V::Damaged, size},
+        // Cursors in the old core header, which Qt's icon reader does not take.
+        {"cursor-1-bit-core-header.cur", coreHeaderCursor(photo.copy(0, 0, 32, 32), 1), V::Picture, QSize(32, 32)},
+        {"cursor-8-bit-core-header.cur", coreHeaderCursor(photo.copy(0, 0, 32, 32), 8), V::Picture, QSize(32, 32)},
+        // Qt's icon reader takes no 16-bit bitmap either; its bitmap reader does.
+        {"cursor-16-bit.cur", sixteenBitCursor(ico), V::Picture, size},
+
+        // Whatever libtiff warns of, but for a tag it does not know, is a broken file.
+        {"tiff-tags-out-of-order.tiff", swapFirstTiffTags(encodeTiff(W, H, {8, 3, PHOTOMETRIC_RGB, COMPRESSION_LZW})),
+            V::Damaged, size},
+        {"tiff-tag-values-past-the-end.tiff", tiffTagValuesPastEnd(tiff, TIFFTAG_XRESOLUTION), V::Damaged, size},
+        {"tiff-next-page-past-the-end.tiff", tiffNextDirectoryPastEnd(encodeTiff(W, H, {8, 1, PHOTOMETRIC_MINISBLACK,
+            COMPRESSION_NONE})), V::Damaged, size},
+        {"tiff-fax-line-of-wrong-length.tiff", flipFaxByte(encodeTiff(W, H, {1, 1, PHOTOMETRIC_MINISWHITE,
+            COMPRESSION_CCITTFAX3}), 30), V::Damaged, size},
+
+        // libwebp decodes every frame of an animation; Qt's reader reads the first alone.
+        {"webp-animated.webp", animatedWebp(photo, 3), V::Picture, size},
+        {"webp-animated-second-frame-garbled.webp", garbleSecondWebpFrame(animatedWebp(photo, 3)), V::Damaged, size},
         {"bmp-header-claiming-2147483647-squared.bmp", bmpHeaderClaimingTwoGigapixelsSquared(), V::NoPicture, none},
     };
     // Every format cut in half and cut by a few bytes: the header still gives the size.
