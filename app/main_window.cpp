@@ -95,6 +95,7 @@ const std::vector<ControlSpec> table = {
     {"按钮_存放路径", K::PushButton, "图片框_背景2", 899, 442, 56, 24, "存放路径", NoFlags},
     {"选择框_删除原路径图片", K::CheckBox, "图片框_背景2", 635, 479, 112, 24, "删除原路径图片", NoFlags},
     {"按钮_裁剪图片", K::PushButton, "page1", 749, 496, 80, 32, "裁剪图片", NoFlags},
+    {"选择框_人脸定位", K::CheckBox, "page1", 637, 527, 80, 22, "人脸定位", NoFlags},
 
     // The off-screen work canvas of the batch resize, in a group box beyond the window's edge.
     {"分组框3", K::GroupBox, "window", 992, 32, 321, 384, "", NoFlags},

@@ -20,6 +20,7 @@
 #include "crop/batch_resize.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_list_view.h"
+#include "crop/face_seeker.h"
 #include "crop/stage.h"
 
 namespace {
@@ -80,10 +81,12 @@ CropPage::CropPage(QWidget& window, Dialogs& dialogs, QMenu& menu)
       cropFolderBox(find<QLineEdit>(window, "编辑框_裁剪图片存放路径")),
       cropFolderButton(find<QPushButton>(window, "按钮_存放路径")),
       deleteSourceBox(find<QCheckBox>(window, "选择框_删除原路径图片")),
+      facePlacingBox(find<QCheckBox>(window, "选择框_人脸定位")),
       cropButton(find<QPushButton>(window, "按钮_裁剪图片")),
       workCanvas(find<Canvas>(window, "画板_裁剪图")),
       cropFolder(cropFolderBox),
       resizeFolder(resizeFolderBox),
+      faceSeeker(new FaceSeeker(this)),
       logLine(log)
 {
     setObjectName(QStringLiteral("裁剪图片"));
@@ -108,6 +111,7 @@ void CropPage::bindHandlers()
     connect(listView, &CropListView::rightButtonPressed, this, &CropPage::popUpMenu);
 
     bindStageHandlers();
+    bindFaceHandlers();
 
     connect(cropFolderButton, &QPushButton::clicked, this, &CropPage::chooseCropFolder);
     connect(cropButton, &QPushButton::clicked, this, &CropPage::cropClicked);

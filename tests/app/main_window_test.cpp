@@ -83,6 +83,7 @@ const char* const expectedControls = R"(
 按钮_存放路径|QPushButton|图片框_背景2|899 442 56 24|存放路径|
 选择框_删除原路径图片|QCheckBox|图片框_背景2|635 479 112 24|删除原路径图片|
 按钮_裁剪图片|QPushButton|page1|749 496 80 32|裁剪图片|
+选择框_人脸定位|QCheckBox|page1|637 527 80 22|人脸定位|
 分组框3|QGroupBox|window|992 32 321 384||
 画板_裁剪图|Canvas|分组框3|8 8 120 144||hid
 )";
@@ -133,7 +134,7 @@ TEST_F(MainWindowTest, EveryControlMatchesItsTableRow)
 {
     QString runDir = QCoreApplication::applicationDirPath();
     const QList<Expected> expected = parseExpected();
-    ASSERT_EQ(expected.size(), 66);
+    ASSERT_EQ(expected.size(), 67);
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.name.toStdString());
         QWidget* w = window->control(e.name);
