@@ -1,9 +1,8 @@
 // "人脸定位" on the crop page: ticked, each picture put on the stage (a clicked item, a dropped
 // file) is placed by its face as soon as the face is found, as on an ID photo. The search runs
-// on the pool, on the picture the stage already shows; a face found after the user has started
+// on a worker, on the picture the stage already shows; a face found after the user has started
 // a drag, a zoom or a turn, or after another picture was asked for, is dropped.
 #include <QCheckBox>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <optional>
@@ -89,7 +88,7 @@ void CropPage::facePlacingToggled(bool on)
     }
     // The detector's model takes most of a second to build: built now, the first picture does
     // not wait for it.
-    QThreadPool::globalInstance()->start([] { prepareFaceFinder(); });
+    faceSeeker->prepare();
     // A picture already shown is placed too: ticking the box asks for it.
     if (shownPath.isEmpty())
         return;

@@ -75,22 +75,23 @@ void release()
 
 QRectF largestFaceForPlacement(const QImage& picture, QSize whole, CancelHook cancelled)
 {
-    if (picture.isNull())
+    if (picture.isNull() || (cancelled && cancelled()))
         return {};
+    const QImage full = reducedTo(picture, faceSearchSide);
+    // The quick look's copy is made from the full side's: quicker than from a large picture.
+    const QImage quick = reducedTo(full, quickFaceSearchSide);
+    if (full.isNull() || quick.isNull())
+        return {};
+    const auto largestIn = [&whole](const QImage& searched) -> QRectF {
+        const std::optional<QRect> face = largestFace(findFaces(searched), searched.size());
+        return face ? boxInPicture(*face, searched.size(), whole) : QRectF();
+    };
     // The largest face is at least as large as any other, so when the quick look finds one it
     // has found the largest: a smaller face seen only at full side would not win.
-    for (const int side : {quickFaceSearchSide, faceSearchSide}) {
-        if (cancelled && cancelled())
-            return {};
-        const QImage searched = reducedTo(picture, side);
-        if (searched.isNull())
-            return {};
-        if (const std::optional<QRect> face = largestFace(findFaces(searched), searched.size()))
-            return boxInPicture(*face, searched.size(), whole);
-        if (searched.size() == picture.size())
-            break; // searched whole: the full side would look at the same pixels again
-    }
-    return {};
+    const QRectF found = largestIn(quick);
+    if (!found.isEmpty() || quick.size() == full.size() || (cancelled && cancelled()))
+        return found;
+    return largestIn(full);
 }
 
 // Sends a search's face from its pool thread. The worker owns it; the queued connection to the
@@ -103,6 +104,9 @@ signals:
 
 FaceSeeker::FaceSeeker(QObject* parent) : QObject(parent)
 {
+    // One search at a time: a newer one supersedes the one under way, which stops at its next
+    // look, and the stage's loader keeps the other core.
+    pool.setMaxThreadCount(1);
 }
 
 FaceSeeker::~FaceSeeker()
@@ -117,6 +121,11 @@ void FaceSeeker::cancel()
     dropped.reset();
     delete guard;
     guard = nullptr;
+}
+
+void FaceSeeker::prepare()
+{
+    pool.start([] { prepareFaceFinder(); });
 }
 
 void FaceSeeker::deliver(const QRectF& face)
@@ -137,7 +146,7 @@ void FaceSeeker::seek(const QImage& picture, QSize whole)
     connect(messenger.get(), &FaceMessenger::face, guard, [this](const QRectF& face) { deliver(face); },
             Qt::QueuedConnection);
     // Copies only: the picture (shared, never written), its whole size, the flag and the messenger.
-    QThreadPool::globalInstance()->start([picture, whole, dropped = dropped, messenger] {
+    pool.start([picture, whole, dropped = dropped, messenger] {
         waitWhileHeld();
         searchDropped = dropped.get();
         const QRectF face = largestFaceForPlacement(picture, whole, searchSuperseded);
