@@ -97,6 +97,7 @@ const std::vector<ControlSpec> table = {
     {"按钮_裁剪图片", K::PushButton, "page1", 749, 496, 80, 32, "裁剪图片", NoFlags},
     // Beside "裁剪图片", in the page's free corner; no control of the table above moves.
     {"按钮_人脸裁剪", K::PushButton, "page1", 851, 496, 80, 32, "人脸裁剪", NoFlags},
+    {"选择框_人脸定位", K::CheckBox, "page1", 637, 527, 80, 22, "人脸定位", NoFlags},
 
     // The off-screen work canvas of the batch resize, in a group box beyond the window's edge.
     {"分组框3", K::GroupBox, "window", 992, 32, 321, 384, "", NoFlags},

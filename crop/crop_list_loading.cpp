@@ -126,4 +126,5 @@ void CropPage::showItem()
     cropSourceBox->setText(displayName(shownPath));
     // Read and decoded off the GUI thread; the working set is trimmed once the picture is whole.
     stage->showItem(shownPath);
+    wantFace();
 }

@@ -21,6 +21,7 @@
 #include "crop/face_crop_run.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_list_view.h"
+#include "crop/face_seeker.h"
 #include "crop/stage.h"
 
 namespace {
@@ -81,11 +82,13 @@ CropPage::CropPage(QWidget& window, Dialogs& dialogs, QMenu& menu)
       cropFolderBox(find<QLineEdit>(window, "编辑框_裁剪图片存放路径")),
       cropFolderButton(find<QPushButton>(window, "按钮_存放路径")),
       deleteSourceBox(find<QCheckBox>(window, "选择框_删除原路径图片")),
+      facePlacingBox(find<QCheckBox>(window, "选择框_人脸定位")),
       cropButton(find<QPushButton>(window, "按钮_裁剪图片")),
       faceCropButton(find<QPushButton>(window, "按钮_人脸裁剪")),
       workCanvas(find<Canvas>(window, "画板_裁剪图")),
       cropFolder(cropFolderBox),
       resizeFolder(resizeFolderBox),
+      faceSeeker(new FaceSeeker(this)),
       logLine(log)
 {
     setObjectName(QStringLiteral("裁剪图片"));
@@ -110,6 +113,7 @@ void CropPage::bindHandlers()
     connect(listView, &CropListView::rightButtonPressed, this, &CropPage::popUpMenu);
 
     bindStageHandlers();
+    bindFaceHandlers();
 
     connect(cropFolderButton, &QPushButton::clicked, this, &CropPage::chooseCropFolder);
     connect(cropButton, &QPushButton::clicked, this, &CropPage::cropClicked);

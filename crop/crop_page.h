@@ -16,11 +16,13 @@ class CropListModel;
 class CropListView;
 struct CropRequest;
 class Dialogs;
+class FaceSeeker;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPoint;
+class QRectF;
 class QPushButton;
 class QToolButton;
 class QWidget;
@@ -84,6 +86,18 @@ private:
     void dropFiles(const QString& text);
     void describeShown(const QString& path, const QString& name);
 
+    // "人脸定位": face_handlers.cpp. Ticked, each picture put on the stage is placed by its face
+    // as soon as the face is found, unless the user has taken it in hand meanwhile.
+    void bindFaceHandlers();
+    // A picture was just asked for on the stage: its face is wanted when the box is ticked.
+    void wantFace();
+    // The box ticked or unticked.
+    void facePlacingToggled(bool on);
+    // A picture arrived on the stage: its face is looked for once one is there to search.
+    void seekWantedFace();
+    // The face found (an empty box: none), in the pixels of the stage's picture.
+    void placeByFace(const QRectF& face);
+
     // Cropping: crop_and_save.cpp.
     void chooseCropFolder();           // "存放路径"
     void cropClicked();                // "裁剪图片"
@@ -117,6 +131,7 @@ private:
     QLineEdit* const cropFolderBox;      // 编辑框_裁剪图片存放路径
     QPushButton* const cropFolderButton; // 按钮_存放路径
     QCheckBox* const deleteSourceBox;    // 选择框_删除原路径图片
+    QCheckBox* const facePlacingBox;     // 选择框_人脸定位
     QPushButton* const cropButton;       // 按钮_裁剪图片
     QPushButton* const faceCropButton;   // 按钮_人脸裁剪
     Canvas* const workCanvas;            // 画板_裁剪图
@@ -133,6 +148,12 @@ private:
     // Set while "裁剪图片" runs: its waits let messages through, and a second click in one of
     // them must not start another crop inside the first.
     bool cropUnderWay = false;
+
+    FaceSeeker* const faceSeeker;
+    // The stage's placement epoch whose picture is to be placed by its face, while its search
+    // has yet to start (faceWanted) or is under way (faceSeeker->busy()).
+    quint64 faceEpoch = 0;
+    bool faceWanted = false;
 
     QPointer<QListWidget> logLine; // reached from workers
 };

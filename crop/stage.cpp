@@ -109,8 +109,17 @@ bool Stage::pictureWhole() const
     return !loader->busy();
 }
 
+void Stage::placePicture(int newZoom, QPoint corner)
+{
+    zoom = newZoom;
+    left = corner.x();
+    top = corner.y();
+    update();
+}
+
 void Stage::applyZoomStep(bool in)
 {
+    ++epoch;
     const sg::ZoomStep step = in ? sg::zoomInStep(zoom) : sg::zoomOutStep(zoom);
     if (!step.applied) {
         emit refused(step.refusal);
@@ -154,11 +163,13 @@ void Stage::turnTo(int newAngle)
 
 void Stage::rotate()
 {
+    ++epoch;
     turnTo(sg::rotateStep(angle));
 }
 
 void Stage::startLoad(const QString& path, int reduction)
 {
+    ++epoch;
     picture = standIn(picture, standInBytes);
     held = StageHolding::Nothing;
     firstShown = false;
@@ -188,6 +199,7 @@ void Stage::clearPicture()
 void Stage::showPicture(const StagePicture& shown)
 {
     loader->cancel();
+    ++epoch;
     placed = true;
     picture = shown;
     held = holdingOf(shown);
@@ -264,6 +276,7 @@ void Stage::mousePressEvent(QMouseEvent* event)
         return;
     // A press anywhere starts a drag, on the picture or not.
     const QPoint at = event->position().toPoint();
+    ++epoch;
     dragging = true;
     spriteStartX = left;
     spriteStartY = top;

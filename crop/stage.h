@@ -57,6 +57,16 @@ public:
     bool pictureWhole() const;
     // What the stage holds of the picture asked for last; meaningful once pictureWhole().
     StageHolding holding() const { return held; }
+    // The picture as it is drawn now: a first picture, the whole one, or a stand-in.
+    const StagePicture& shownPicture() const { return picture; }
+
+    // Changes whenever another picture is asked for and whenever the user starts a drag, a zoom
+    // step or a turn: a placement worked out for the picture of one epoch is applied only while
+    // the stage is still in it, so it never undoes the user's hand.
+    quint64 placementEpoch() const { return epoch; }
+    // Puts the picture's top-left corner at `corner` and its zoom (per mille, both axes) at
+    // `zoom`, keeping its angle. The zoom buttons step on from there.
+    void placePicture(int zoom, QPoint corner);
 
     int currentAngle() const { return angle; } // degrees, as asked (may exceed 359)
     int currentZoom() const { return zoom; }   // per mille
@@ -118,4 +128,5 @@ private:
     Arrival arrival = Arrival::File;
     bool placed = true; // false until a clicked item's first picture has landed
     bool firstShown = false; // the load under way has handed over its first picture
+    quint64 epoch = 0; // see placementEpoch()
 };

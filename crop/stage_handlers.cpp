@@ -49,4 +49,5 @@ void CropPage::dropFiles(const QString& text)
     }
     describeShown(text, fileNameOf(text));
     stage->showFile(text);
+    wantFace();
 }

@@ -84,6 +84,7 @@ const char* const expectedControls = R"(
 选择框_删除原路径图片|QCheckBox|图片框_背景2|635 479 112 24|删除原路径图片|
 按钮_裁剪图片|QPushButton|page1|749 496 80 32|裁剪图片|
 按钮_人脸裁剪|QPushButton|page1|851 496 80 32|人脸裁剪|
+选择框_人脸定位|QCheckBox|page1|637 527 80 22|人脸定位|
 分组框3|QGroupBox|window|992 32 321 384||
 画板_裁剪图|Canvas|分组框3|8 8 120 144||hid
 )";
@@ -134,7 +135,7 @@ TEST_F(MainWindowTest, EveryControlMatchesItsTableRow)
 {
     QString runDir = QCoreApplication::applicationDirPath();
     const QList<Expected> expected = parseExpected();
-    ASSERT_EQ(expected.size(), 67);
+    ASSERT_EQ(expected.size(), 68);
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.name.toStdString());
         QWidget* w = window->control(e.name);

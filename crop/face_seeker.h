@@ -1,0 +1,67 @@
+#pragma once
+// The face that places the stage's picture, looked for off the GUI thread, in a picture already
+// decoded at the scale the stage shows. An ID photo's face fills much of it, so a quick look at
+// a small copy finds it in a third of the time; only when that finds none is the picture
+// searched at the detector's full side. The searches run on a pool of their own with one thread,
+// neither on the worker pool (which the jobs stop and restart) nor on Qt's global pool: Qt 6.4
+// spreads the GUI thread's painting of a scaled picture over the global pool and waits for it,
+// so a search there while the stage's loader decodes held every paint of the stage until the
+// search ended (100 ms on a 24-megapixel photo). The face comes back by a queued signal to a
+// guard object that lives exactly as long as its search is the wanted one: a newer search or
+// a cancel deletes it, and whatever the old search still sends goes nowhere.
+#include <QImage>
+#include <QObject>
+#include <QRectF>
+#include <QSize>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
+#include "picture/cancel_hook.h"
+
+// The side of the quick look: faces of at least a sixth of the picture's longer side are found
+// there.
+constexpr int quickFaceSearchSide = 480;
+
+class FaceSeeker : public QObject {
+    Q_OBJECT
+public:
+    explicit FaceSeeker(QObject* parent = nullptr);
+    ~FaceSeeker() override;
+
+    // Looks for the largest face in `picture`, a copy at any scale of a picture of `whole` size,
+    // superseding the search under way. `picture` is only read (and reduced) on the pool.
+    void seek(const QImage& picture, QSize whole);
+    // Drops the search under way.
+    void cancel();
+    // Builds the detector's model on the search thread, so that the first search does not
+    // wait for it (most of a second).
+    void prepare();
+    // From seek() until its face has been handed over (or it was dropped).
+    bool busy() const { return guard != nullptr; }
+
+signals:
+    // On the GUI thread, for the wanted search only: the largest face in the pixels of the whole
+    // picture, or an empty box when there is none.
+    void faceSought(const QRectF& face);
+
+private:
+    void deliver(const QRectF& face);
+
+    // Set when the search under way is dropped, read by it between its looks.
+    std::shared_ptr<std::atomic<bool>> dropped;
+    QObject* guard = nullptr; // the wanted search's receiver; null when none is under way
+    QThreadPool pool; // last: it goes first, waiting for a search still running to end
+};
+
+// The largest face in `picture` (searched as FaceSeeker does: quickly first, then at full side),
+// in the pixels of a picture of `whole` size; an empty box when there is none, or when
+// `cancelled` says so before a look. On a worker.
+QRectF largestFaceForPlacement(const QImage& picture, QSize whole, CancelHook cancelled = nullptr);
+
+// Test seam: while held, searches wait on their pool thread before they look, until released.
+namespace face_seeker_hold {
+void hold();
+void release();
+} // namespace face_seeker_hold
