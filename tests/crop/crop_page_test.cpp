@@ -359,6 +359,8 @@ TEST_F(CropAndSaveTest, EachGuardSaysWhyAndLosesNothing)
         files::faults::clear();
         files::removeFile(output());
         clickItem(0);
+        // The stage holds the whole picture before the source goes: a crop needs it.
+        ASSERT_TRUE(waitWhole(stage()));
         control<QLineEdit>("编辑框_裁剪图片存放路径")->setText(out.path());
         control<QCheckBox>("选择框_删除原路径图片")->setChecked(true);
         script->log.messages.clear();

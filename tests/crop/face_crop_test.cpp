@@ -66,10 +66,10 @@ TEST(FaceCrop, TheFrameIsTheStagesDrawingOfThePicturePlacedByItsFace)
 {
     const QImage portrait = samplePicture(QStringLiteral(SAMPLE_PICTURES), "astronaut.png");
     ASSERT_FALSE(portrait.isNull());
-    const QImage camera = composedPhoto({3000, 2000}, sceneBackground({3000, 2000}, 3), portrait, {1000, 30, 1946, 1946});
+    const QImage camera = composedPhoto({1500, 1000}, sceneBackground({1500, 1000}, 3), portrait, {520, 40, 900, 900});
     // Faces large enough that the stage draws them from a half and from a quarter of the photo.
-    const QImage near = composedPhoto({3200, 2400}, sceneBackground({3200, 2400}, 4), portrait, {700, 0, 2400, 2400});
-    const QImage nearer = composedPhoto({4200, 4200}, sceneBackground({4200, 4200}, 6), portrait, {0, 0, 4200, 4200});
+    const QImage near = composedPhoto({3200, 2400}, sceneBackground({3200, 2400}, 4), portrait, {1000, 200, 1600, 1600});
+    const QImage nearer = composedPhoto({4200, 4200}, sceneBackground({4200, 4200}, 6), portrait, {600, 600, 3000, 3000});
     // Near the left edge: the face centred shows the background beside the picture.
     const QImage edge = composedPhoto({1200, 900}, sceneBackground({1200, 900}, 5), portrait, {-250, 60, 840, 840});
     const struct {

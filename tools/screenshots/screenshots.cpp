@@ -113,14 +113,16 @@ int main(int argc, char** argv)
         dialogs->folders << dir;
         window->control<QPushButton>(QStringLiteral("按钮_选择图片路径"))->click();
         // A photo on the stage, and a batch run in the log.
-        CropPage& crop = *window->cropPage();
-        const int shown = crop.listModel->find(QStringLiteral("证件照_张三.jpg"), cropcol::Name);
-        crop.listView->setCurrentIndex(crop.listModel->index(shown, 1));
-        emit crop.listView->itemClicked();
-        crop.zoomInButton->click();
-        crop.zoomInButton->click();
+        const CropPage& crop = *window->cropPage();
+        auto* listView = window->control<CropListView>(QStringLiteral("超级列表框1"));
+        const int shown = crop.listModel().find(QStringLiteral("证件照_张三.jpg"), cropcol::Name);
+        listView->setCurrentIndex(crop.listModel().index(shown, 1));
+        emit listView->itemClicked();
+        auto* zoomIn = window->control<QToolButton>(QStringLiteral("超级按钮_放大"));
+        zoomIn->click();
+        zoomIn->click();
         QTemporaryDir resized;
-        crop.resizeFolderBox->setText(resized.path());
+        window->control<QLineEdit>(QStringLiteral("编辑框_修改存储路径"))->setText(resized.path());
         window->control<QPushButton>(QStringLiteral("按钮_批量修改分辨率"))->click();
         QApplication::processEvents();
         if (!window->grab().save(out + QStringLiteral("/crop-page.png")))
