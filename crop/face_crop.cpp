@@ -124,17 +124,25 @@ std::optional<FaceFrame> jpegFrame(const PictureBytes& bytes, int orientation, c
     if (stored.isEmpty())
         return std::nullopt;
     const QSize upright = uprightSize(stored, orientation);
-    std::optional<FacePlacement> placement;
-    {
-        const JpegPart searched = decodeJpegPart(bytes, searchReduction(stored), {}, cancelled);
-        if (searched.outcome == JpegPart::Outcome::NoPicture)
-            return std::nullopt;
-        if (searched.outcome != JpegPart::Outcome::Decoded)
-            return FaceFrame{outcomeOf(searched.outcome), {}};
-        placement = placementIn(uprightPicture(searched.image, orientation), upright);
-    }
+    const int searchedAt = searchReduction(stored);
+    // Kept while the frame may be drawn from the same reduction: a close-up's frame is, and
+    // decoding the file again would take as long as the search's decode.
+    JpegPart searched = decodeJpegPart(bytes, searchedAt, {}, cancelled);
+    if (searched.outcome == JpegPart::Outcome::NoPicture)
+        return std::nullopt;
+    if (searched.outcome != JpegPart::Outcome::Decoded)
+        return FaceFrame{outcomeOf(searched.outcome), {}};
+    const std::optional<FacePlacement> placement = placementIn(uprightPicture(searched.image, orientation), upright);
     if (!placement)
         return FaceFrame{FO::NoFace, {}};
+    // The picture's pixels at `reduction` where `part` asks: cut from the search's decode when
+    // that is at the same reduction, else decoded anew, the search's let go first.
+    const auto decodedAt = [&](int reduction, QRect part) {
+        if (reduction == searchedAt)
+            return jpegPartOf(searched, part);
+        searched = {};
+        return decodeJpegPart(bytes, reduction, part, cancelled);
+    };
 
     const QSize rendered = sg::renderedSize(upright, 0, true, placement->zoom, placement->zoom);
     if (rendered.isEmpty())
@@ -143,7 +151,7 @@ std::optional<FaceFrame> jpegFrame(const PictureBytes& bytes, int orientation, c
     const int index = levelIndexFor(levels, rendered);
     if (index > 3) {
         // Finer than libjpeg reduces (a zoom below the stage's): halved on from its 1/8.
-        const JpegPart eighth = decodeJpegPart(bytes, 8, {}, cancelled);
+        const JpegPart eighth = decodedAt(8, {});
         if (eighth.outcome != JpegPart::Outcome::Decoded)
             return FaceFrame{outcomeOf(eighth.outcome), {}};
         const StagePicture picture{upright, pictureLevels(uprightPicture(eighth.image, orientation)), true};
@@ -162,7 +170,7 @@ std::optional<FaceFrame> jpegFrame(const PictureBytes& bytes, int orientation, c
         return FaceFrame{FO::Framed, frame, *placement};
     const QTransform turn = toUpright(jpegReducedSize(stored, reduction), orientation);
     const QRect storedPart = turn.inverted().mapRect(QRectF(shown)).toAlignedRect();
-    const JpegPart part = decodeJpegPart(bytes, reduction, storedPart, cancelled);
+    const JpegPart part = decodedAt(reduction, storedPart);
     if (part.outcome != JpegPart::Outcome::Decoded)
         return FaceFrame{outcomeOf(part.outcome), {}};
     const QImage piece = uprightPicture(part.image, orientation);

@@ -86,8 +86,8 @@ void CropPage::facePlacingToggled(bool on)
         faceWanted = false;
         return;
     }
-    // The detector's model takes most of a second to build: built now, the first picture does
-    // not wait for it.
+    // The detector takes a few milliseconds to build: built now, the first picture does not
+    // wait for it.
     faceSeeker->prepare();
     // A picture already shown is placed too: ticking the box asks for it.
     if (shownPath.isEmpty())

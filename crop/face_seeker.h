@@ -35,8 +35,8 @@ public:
     void seek(const QImage& picture, QSize whole);
     // Drops the search under way.
     void cancel();
-    // Builds the detector's model on the search thread, so that the first search does not
-    // wait for it (most of a second).
+    // Builds the detector on the search thread, so that the first search does not wait for it
+    // (a few milliseconds).
     void prepare();
     // From seek() until its face has been handed over (or it was dropped).
     bool busy() const { return guard != nullptr; }

@@ -16,7 +16,7 @@ constexpr int faceSearchSide = 800;
 // smaller than about 80 pixels on the searched copy are not found. Empty for a null picture.
 std::vector<QRect> findFaces(const QImage& picture);
 
-// Builds the detector's model, which takes most of a second of one core the first time in the
-// process (it is stored compressed); later calls, and searches, find it built. A worker may call
-// it early so that the first picture does not wait.
+// Builds the detector from the model stored in the program, a few milliseconds the first time in
+// the process; later calls, and searches, find it built. A worker may call it early so that the
+// first picture does not wait.
 void prepareFaceFinder();

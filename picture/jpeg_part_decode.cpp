@@ -157,13 +157,33 @@ bool setScale(Run& r, int reduction)
     return true;
 }
 
+// The width of the block columns a crop's left edge moves to, as jpeg_crop_scanline has it.
+int blockColumnOf(const jpeg_decompress_struct& cinfo)
+{
+    if (cinfo.comps_in_scan == 1 && cinfo.num_components == 1)
+        return cinfo.min_DCT_scaled_size;
+    return cinfo.min_DCT_scaled_size * cinfo.max_h_samp_factor;
+}
+
+// The part [left, left + width) widened on the left to whole block columns of `step`, as
+// jpeg_crop_scanline widens it; a part as wide as the picture is not cropped.
+void widenToBlocks(int step, JDIMENSION fullWidth, JDIMENSION& left, JDIMENSION& width)
+{
+    if ((left == 0 && width >= fullWidth) || step <= 0)
+        return;
+    const JDIMENSION aligned = left / JDIMENSION(step) * JDIMENSION(step);
+    width += left - aligned;
+    left = aligned;
+}
+
 // Starts the decode, a file in several scans read whole here, and narrows the rows to the
-// block columns that hold [left, left + width).
-bool start(Run& r, JDIMENSION& left, JDIMENSION& width)
+// block columns that hold [left, left + width), which are `step` wide.
+bool start(Run& r, JDIMENSION& left, JDIMENSION& width, int& step)
 {
     if (setjmp(r.escape))
         return false;
     jpeg_start_decompress(&r.cinfo);
+    step = blockColumnOf(r.cinfo);
     if (left > 0 || width < r.cinfo.output_width)
         jpeg_crop_scanline(&r.cinfo, &left, &width);
     return true;
@@ -284,7 +304,8 @@ JpegPart decodeJpegPart(const PictureBytes& bytes, int reduction, QRect part, Ca
 
     JDIMENSION left = JDIMENSION(wanted.left());
     JDIMENSION width = JDIMENSION(wanted.width());
-    if (!start(r, left, width))
+    int step = 1;
+    if (!start(r, left, width, step))
         return {r.wasCancelled ? O::Cancelled : O::NoPicture, {}, {}};
     QImage out(int(width), wanted.height(), QImage::Format_RGB32);
     if (out.isNull())
@@ -294,5 +315,25 @@ JpegPart decodeJpegPart(const PictureBytes& bytes, int reduction, QRect part, Ca
         rows[size_t(y)] = out.scanLine(y);
     if (!readRows(r, JDIMENSION(wanted.top()), rows.data(), JDIMENSION(out.height())))
         return {r.wasCancelled ? O::Cancelled : O::NoPicture, {}, {}};
-    return {O::Decoded, std::move(out), QRect(int(left), wanted.top(), int(width), wanted.height())};
+    return {O::Decoded, std::move(out), QRect(int(left), wanted.top(), int(width), wanted.height()),
+            step};
+}
+
+JpegPart jpegPartOf(const JpegPart& whole, QRect part)
+{
+    using O = JpegPart::Outcome;
+    if (whole.outcome != O::Decoded)
+        return {whole.outcome, {}, {}};
+    const QRect reduced(QPoint(0, 0), whole.image.size());
+    const QRect wanted = part.isEmpty() ? reduced : part.intersected(reduced);
+    if (wanted.isEmpty())
+        return {O::NoPicture, {}, {}};
+    JDIMENSION left = JDIMENSION(wanted.left());
+    JDIMENSION width = JDIMENSION(wanted.width());
+    widenToBlocks(whole.blockColumn, JDIMENSION(reduced.width()), left, width);
+    const QRect at(int(left), wanted.top(), int(width), wanted.height());
+    QImage out = whole.image.copy(at);
+    if (out.isNull())
+        return {O::TooLarge, {}, {}};
+    return {O::Decoded, std::move(out), at, whole.blockColumn};
 }

@@ -27,8 +27,15 @@ struct JpegPart {
     Outcome outcome;
     QImage image; // RGB32
     QRect at;     // where `image` lies in the reduced picture: `part` widened to whole blocks
+    int blockColumn = 1; // the width of the decoder's block columns, to which a part's left edge moves
 };
 
 // `part` in the pixels of the picture at 1/`reduction` (an empty part: all of it); it is cut
 // to the picture and widened on the left and right to the decoder's block columns.
 JpegPart decodeJpegPart(const PictureBytes& bytes, int reduction, QRect part, CancelHook cancelled);
+
+// The part decodeJpegPart(bytes, reduction, part) makes, the same rectangle, cut from `whole`, a
+// decode of all of the same picture at the same reduction, instead of decoding the file again.
+// Its pixels are the whole decode's: those of a part decode may differ in its outermost columns,
+// where libjpeg's upsampling lacks the neighbours beyond them.
+JpegPart jpegPartOf(const JpegPart& whole, QRect part);

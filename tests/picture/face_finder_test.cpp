@@ -1,11 +1,15 @@
 // Faces found in a picture, and the one that places it.
 #include "picture/face_finder.h"
+#include "picture/face_model.h"
 #include "picture/largest_face.h"
 #include "qt_print.h"
 
 #include <QImage>
+#include <dlib/image_processing/frontal_face_detector.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -35,6 +39,41 @@ TEST(LargestFace, theLargestWinsAndOfEqualOnesTheMostCentral)
     };
     for (const auto& r : rows)
         EXPECT_EQ(largestFace(r.faces, picture), r.chosen) << r.what;
+}
+
+// What a detector finds on a picture in grey, weak candidates too, with their scores.
+std::vector<std::pair<double, dlib::rectangle>> candidates(dlib::frontal_face_detector& detector, const QImage& picture)
+{
+    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+    dlib::array2d<unsigned char> pixels(grey.height(), grey.width());
+    for (int y = 0; y < grey.height(); ++y)
+        std::memcpy(&pixels[y][0], grey.constScanLine(y), size_t(grey.width()));
+    std::vector<std::pair<double, dlib::rectangle>> found;
+    // Well below the searches' threshold, so that the suit's badges and the cat's weak
+    // candidates are compared as well.
+    detector(pixels, found, -1.0);
+    return found;
+}
+
+// The model stored in the program is dlib's own: read back, it finds exactly what dlib's
+// unpacked model finds, each box with the same score.
+TEST(FaceModel, findsWhatDlibsOwnModelFinds)
+{
+    dlib::frontal_face_detector stored;
+    std::istringstream in{std::string(faceModelBytes())};
+    dlib::deserialize(stored, in);
+    dlib::frontal_face_detector own = dlib::get_frontal_face_detector();
+    for (const char* name : {"astronaut.png", "chelsea.png"}) {
+        const QImage picture = samplePicture(name);
+        const auto expected = candidates(own, picture);
+        const auto found = candidates(stored, picture);
+        EXPECT_FALSE(expected.empty()) << name;
+        ASSERT_EQ(found.size(), expected.size()) << name;
+        for (size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].first, expected[i].first) << name << " " << i;
+            EXPECT_EQ(found[i].second, expected[i].second) << name << " " << i;
+        }
+    }
 }
 
 TEST(FaceFinder, findsThePortraitsFaceAndNoneOnTheCat)
