@@ -89,12 +89,16 @@ int searchReduction(QSize stored)
 
 // The reduction of the closer search, made only when the first found no face: the smallest
 // whose picture has at most closerFaceSearchSide pixels on its long side (the largest libjpeg
-// makes, 1/8, when none has), never coarser than the first search's `searchedAt`.
+// makes, 1/8, when none has), never coarser than the first search's `searchedAt`. Where that
+// is the first search's own and short of the closer side (a 3600-pixel photo's 1/4 has 900),
+// the next finer one, which the finder reduces to the closer side.
 int closerSearchReduction(QSize stored, int searchedAt)
 {
     int reduction = 1;
     while (reduction < searchedAt && longSide(jpegReducedSize(stored, reduction)) > closerFaceSearchSide)
         reduction *= 2;
+    if (reduction == searchedAt && reduction > 1 && longSide(jpegReducedSize(stored, reduction)) < closerFaceSearchSide)
+        reduction /= 2;
     return reduction;
 }
 
