@@ -154,6 +154,9 @@ private:
     // has yet to start (faceWanted) or is under way (faceSeeker->busy()).
     quint64 faceEpoch = 0;
     bool faceWanted = false;
+    // The side the wanted search looks at, set by wantFace(): faceSearchSide, then
+    // closerFaceSearchSide once that found no face in a larger picture.
+    int faceSide = 0;
 
     QPointer<QListWidget> logLine; // reached from workers
 };

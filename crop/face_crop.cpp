@@ -34,6 +34,7 @@ using FO = FaceFrame::Outcome;
 
 // The face finder searches at most faceSearchSide pixels; a copy of at least this long side
 // keeps faces of a tenth of the picture findable, and JPEG reductions give no finer choice.
+// Smaller faces are looked for again, closer, only in a picture where none was found.
 constexpr int searchedAtLeast = 600;
 // Level pixels around the frame's part, so that smooth sampling at its edges reads the
 // picture's own neighbours.
@@ -72,11 +73,31 @@ QTransform toUpright(QSize stored, int orientation)
     }
 }
 
+int longSide(QSize size)
+{
+    return std::max(size.width(), size.height());
+}
+
 // The largest JPEG reduction whose picture keeps searchedAtLeast pixels on its long side.
 int searchReduction(QSize stored)
 {
     int reduction = 8;
-    while (reduction > 1 && std::max(jpegReducedSize(stored, reduction).width(), jpegReducedSize(stored, reduction).height()) < searchedAtLeast)
+    while (reduction > 1 && longSide(jpegReducedSize(stored, reduction)) < searchedAtLeast)
+        reduction /= 2;
+    return reduction;
+}
+
+// The reduction of the closer search, made only when the first found no face: the smallest
+// whose picture has at most closerFaceSearchSide pixels on its long side (the largest libjpeg
+// makes, 1/8, when none has), never coarser than the first search's `searchedAt`. Where that
+// is the first search's own and short of the closer side (a 3600-pixel photo's 1/4 has 900),
+// the next finer one, which the finder reduces to the closer side.
+int closerSearchReduction(QSize stored, int searchedAt)
+{
+    int reduction = 1;
+    while (reduction < searchedAt && longSide(jpegReducedSize(stored, reduction)) > closerFaceSearchSide)
+        reduction *= 2;
+    if (reduction == searchedAt && reduction > 1 && longSide(jpegReducedSize(stored, reduction)) < closerFaceSearchSide)
         reduction /= 2;
     return reduction;
 }
@@ -96,9 +117,9 @@ FO outcomeOf(JpegPart::Outcome outcome)
     return FO::NoPicture;
 }
 
-std::optional<FacePlacement> placementIn(const QImage& searched, QSize upright)
+std::optional<FacePlacement> placementIn(const QImage& searched, QSize upright, int side = faceSearchSide)
 {
-    const std::optional<QRect> face = largestFace(findFaces(searched), searched.size());
+    const std::optional<QRect> face = largestFace(findFaces(searched, side), searched.size());
     if (!face)
         return std::nullopt;
     return facePlacement(boxInPicture(*face, searched.size(), upright), upright);
@@ -124,7 +145,7 @@ std::optional<FaceFrame> jpegFrame(const PictureBytes& bytes, int orientation, c
     if (stored.isEmpty())
         return std::nullopt;
     const QSize upright = uprightSize(stored, orientation);
-    const int searchedAt = searchReduction(stored);
+    int searchedAt = searchReduction(stored);
     // Kept while the frame may be drawn from the same reduction: a close-up's frame is, and
     // decoding the file again would take as long as the search's decode.
     JpegPart searched = decodeJpegPart(bytes, searchedAt, {}, cancelled);
@@ -132,9 +153,24 @@ std::optional<FaceFrame> jpegFrame(const PictureBytes& bytes, int orientation, c
         return std::nullopt;
     if (searched.outcome != JpegPart::Outcome::Decoded)
         return FaceFrame{outcomeOf(searched.outcome), {}};
-    const std::optional<FacePlacement> placement = placementIn(uprightPicture(searched.image, orientation), upright);
-    if (!placement)
-        return FaceFrame{FO::NoFace, {}};
+    std::optional<FacePlacement> placement = placementIn(uprightPicture(searched.image, orientation), upright);
+    if (!placement) {
+        // A face too small for the first search (a half-figure shot) is looked for closer, on a
+        // finer reduction when there is one; a picture the first search saw whole has no more.
+        const int closerAt = closerSearchReduction(stored, searchedAt);
+        if (closerAt == searchedAt && longSide(searched.image.size()) <= faceSearchSide)
+            return FaceFrame{FO::NoFace, {}};
+        if (closerAt != searchedAt) {
+            searched = {};
+            searched = decodeJpegPart(bytes, closerAt, {}, cancelled);
+            if (searched.outcome != JpegPart::Outcome::Decoded)
+                return FaceFrame{outcomeOf(searched.outcome), {}};
+            searchedAt = closerAt;
+        }
+        placement = placementIn(uprightPicture(searched.image, orientation), upright, closerFaceSearchSide);
+        if (!placement)
+            return FaceFrame{FO::NoFace, {}};
+    }
     // The picture's pixels at `reduction` where `part` asks: cut from the search's decode when
     // that is at the same reduction, else decoded anew, the search's let go first.
     const auto decodedAt = [&](int reduction, QRect part) {
@@ -224,7 +260,15 @@ FaceFrame wholeFrame(const PictureBytes& bytes, const QColor& background, Cancel
     for (const QImage& level : picture.levels)
         if (std::max(level.width(), level.height()) >= searchedAtLeast)
             searched = &level;
-    const std::optional<FacePlacement> placement = placementIn(*searched, upright);
+    std::optional<FacePlacement> placement = placementIn(*searched, upright);
+    if (!placement && longSide(upright) > faceSearchSide) {
+        // Looked for closer, as a JPEG is: on the smallest level with the closer side.
+        const QImage* closer = &picture.levels.front();
+        for (const QImage& level : picture.levels)
+            if (longSide(level.size()) >= std::min(closerFaceSearchSide, longSide(upright)))
+                closer = &level;
+        placement = placementIn(*closer, upright, closerFaceSearchSide);
+    }
     if (!placement)
         return {FO::NoFace, {}};
     return {FO::Framed, frameOf(picture, *placement, background), *placement};

@@ -1,6 +1,7 @@
 #pragma once
 // One picture cropped by its face as a value, computed on a worker apart from the window: the
-// picture decoded small for the face finder, its largest face placed as on an ID photo
+// picture decoded small for the face finder (and, only where that finds no face, decoded and
+// searched again closer), its largest face placed as on an ID photo
 // (crop/face_placement), and the 316 × 372 frame drawn exactly as the stage would show the
 // picture so placed, upright and at angle 0, over the stage's background. A JPEG is decoded
 // only at the scale the frame needs and only where the frame shows it. The frame is written as

@@ -1,7 +1,9 @@
 // "人脸定位" on the crop page: ticked, each picture put on the stage (a clicked item, a dropped
 // file) is placed by its face as soon as the face is found, as on an ID photo. The search runs
-// on a worker, on the picture the stage already shows; a face found after the user has started
-// a drag, a zoom or a turn, or after another picture was asked for, is dropped.
+// on a worker, on the picture the stage already shows (and, where that finds no face in a
+// larger picture, once more closer, on the whole picture once it has come); a face found after
+// the user has started a drag, a zoom or a turn, or after another picture was asked for, is
+// dropped.
 #include <QCheckBox>
 
 #include <algorithm>
@@ -23,23 +25,22 @@ int longSide(QSize size)
     return std::max(size.width(), size.height());
 }
 
-// Of the picture's levels (largest first), the smallest that still has the detector's full
-// side, else the largest: what is searched, reduced further on the pool.
-const QImage& levelToSearch(const std::vector<QImage>& levels)
+// Of the picture's levels (largest first), the smallest that still has the searched `side`,
+// else the largest: what is searched, reduced further on the pool.
+const QImage& levelToSearch(const std::vector<QImage>& levels, int side)
 {
     const QImage* chosen = &levels.front();
     for (const QImage& level : levels)
-        if (longSide(level.size()) >= faceSearchSide)
+        if (longSide(level.size()) >= side)
             chosen = &level;
     return *chosen;
 }
 
-// A first picture is searched when it has the pixels the search would look at; one with fewer
-// (a small stand-in) waits for the next.
-bool searchable(const StagePicture& picture)
+// A first picture is searched when it has the pixels the search at `side` would look at; one
+// with fewer (a small stand-in) waits for the next, the whole picture at the latest.
+bool searchable(const StagePicture& picture, int side)
 {
-    return picture.whole
-        || longSide(picture.levels.front().size()) >= std::min(faceSearchSide, longSide(picture.size));
+    return picture.whole || longSide(picture.levels.front().size()) >= std::min(side, longSide(picture.size));
 }
 
 // Where a picture turned clockwise by `angle` (0..359, a quarter turn) goes so that its face
@@ -77,6 +78,7 @@ void CropPage::wantFace()
     faceSeeker->cancel();
     faceWanted = facePlacingBox->isChecked();
     faceEpoch = stage->placementEpoch();
+    faceSide = faceSearchSide;
 }
 
 void CropPage::facePlacingToggled(bool on)
@@ -110,10 +112,10 @@ void CropPage::seekWantedFace()
             faceWanted = false; // nothing to search: the stage says it cannot show the picture
         return;
     }
-    if (!searchable(shown))
+    if (!searchable(shown, faceSide))
         return;
     faceWanted = false;
-    faceSeeker->seek(levelToSearch(shown.levels), shown.size);
+    faceSeeker->seek(levelToSearch(shown.levels, faceSide), shown.size, faceSide);
 }
 
 void CropPage::placeByFace(const QRectF& face)
@@ -121,6 +123,14 @@ void CropPage::placeByFace(const QRectF& face)
     if (stage->placementEpoch() != faceEpoch || !facePlacingBox->isChecked())
         return;
     if (face.isEmpty()) {
+        // A face too small for the first search (a half-figure shot) is looked for closer in a
+        // larger picture, on the stage's whole picture when only a stand-in is there yet.
+        if (faceSide == faceSearchSide && longSide(stage->shownPicture().size) > faceSearchSide) {
+            faceSide = closerFaceSearchSide;
+            faceWanted = true;
+            seekWantedFace();
+            return;
+        }
         appendLog(currentStamp() + QStringLiteral(" 未找到人脸：") + displayName(shownName));
         return;
     }

@@ -73,19 +73,23 @@ void release()
 }
 } // namespace face_seeker_hold
 
-QRectF largestFaceForPlacement(const QImage& picture, QSize whole, CancelHook cancelled)
+QRectF largestFaceForPlacement(const QImage& picture, QSize whole, CancelHook cancelled, int side)
 {
     if (picture.isNull() || (cancelled && cancelled()))
         return {};
+    const auto largestIn = [&whole, side](const QImage& searched) -> QRectF {
+        const std::optional<QRect> face = largestFace(findFaces(searched, side), searched.size());
+        return face ? boxInPicture(*face, searched.size(), whole) : QRectF();
+    };
+    if (side > faceSearchSide) {
+        const QImage closer = reducedTo(picture, side);
+        return closer.isNull() ? QRectF() : largestIn(closer);
+    }
     const QImage full = reducedTo(picture, faceSearchSide);
     // The quick look's copy is made from the full side's: quicker than from a large picture.
     const QImage quick = reducedTo(full, quickFaceSearchSide);
     if (full.isNull() || quick.isNull())
         return {};
-    const auto largestIn = [&whole](const QImage& searched) -> QRectF {
-        const std::optional<QRect> face = largestFace(findFaces(searched), searched.size());
-        return face ? boxInPicture(*face, searched.size(), whole) : QRectF();
-    };
     // The largest face is at least as large as any other, so when the quick look finds one it
     // has found the largest: a smaller face seen only at full side would not win.
     const QRectF found = largestIn(quick);
@@ -137,7 +141,7 @@ void FaceSeeker::deliver(const QRectF& face)
     emit faceSought(face);
 }
 
-void FaceSeeker::seek(const QImage& picture, QSize whole)
+void FaceSeeker::seek(const QImage& picture, QSize whole, int side)
 {
     cancel();
     dropped = std::make_shared<std::atomic<bool>>(false);
@@ -145,11 +149,12 @@ void FaceSeeker::seek(const QImage& picture, QSize whole)
     auto messenger = std::make_shared<FaceMessenger>();
     connect(messenger.get(), &FaceMessenger::face, guard, [this](const QRectF& face) { deliver(face); },
             Qt::QueuedConnection);
-    // Copies only: the picture (shared, never written), its whole size, the flag and the messenger.
-    pool.start([picture, whole, dropped = dropped, messenger] {
+    // Copies only: the picture (shared, never written), its whole size, the side, the flag and
+    // the messenger.
+    pool.start([picture, whole, side, dropped = dropped, messenger] {
         waitWhileHeld();
         searchDropped = dropped.get();
-        const QRectF face = largestFaceForPlacement(picture, whole, searchSuperseded);
+        const QRectF face = largestFaceForPlacement(picture, whole, searchSuperseded, side);
         if (!searchSuperseded())
             emit messenger->face(face);
         searchDropped = nullptr;

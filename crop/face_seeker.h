@@ -2,7 +2,9 @@
 // The face that places the stage's picture, looked for off the GUI thread, in a picture already
 // decoded at the scale the stage shows. An ID photo's face fills much of it, so a quick look at
 // a small copy finds it in a third of the time; only when that finds none is the picture
-// searched at the detector's full side. The searches run on a pool of their own with one thread,
+// searched at the detector's full side. A picture where neither finds one may be searched again
+// closer, at a side its caller gives (a half-figure shot's face is too small for the full side).
+// The searches run on a pool of their own with one thread,
 // neither on the worker pool (which the jobs stop and restart) nor on Qt's global pool: Qt 6.4
 // spreads the GUI thread's painting of a scaled picture over the global pool and waits for it,
 // so a search there while the stage's loader decodes held every paint of the stage until the
@@ -19,6 +21,7 @@
 #include <memory>
 
 #include "picture/cancel_hook.h"
+#include "picture/face_finder.h"
 
 // The side of the quick look: faces of at least a sixth of the picture's longer side are found
 // there.
@@ -31,8 +34,9 @@ public:
     ~FaceSeeker() override;
 
     // Looks for the largest face in `picture`, a copy at any scale of a picture of `whole` size,
-    // superseding the search under way. `picture` is only read (and reduced) on the pool.
-    void seek(const QImage& picture, QSize whole);
+    // superseding the search under way; above faceSearchSide, `side` makes it one closer look at
+    // that side. `picture` is only read (and reduced) on the pool.
+    void seek(const QImage& picture, QSize whole, int side = faceSearchSide);
     // Drops the search under way.
     void cancel();
     // Builds the detector on the search thread, so that the first search does not wait for it
@@ -55,10 +59,12 @@ private:
     QThreadPool pool; // last: it goes first, waiting for a search still running to end
 };
 
-// The largest face in `picture` (searched as FaceSeeker does: quickly first, then at full side),
-// in the pixels of a picture of `whole` size; an empty box when there is none, or when
-// `cancelled` says so before a look. On a worker.
-QRectF largestFaceForPlacement(const QImage& picture, QSize whole, CancelHook cancelled = nullptr);
+// The largest face in `picture` (searched as FaceSeeker does: quickly first, then at full side;
+// or, with a `side` above faceSearchSide, once at that side), in the pixels of a picture of
+// `whole` size; an empty box when there is none, or when `cancelled` says so before a look.
+// On a worker.
+QRectF largestFaceForPlacement(const QImage& picture, QSize whole, CancelHook cancelled = nullptr,
+                               int side = faceSearchSide);
 
 // Test seam: while held, searches wait on their pool thread before they look, until released.
 namespace face_seeker_hold {

@@ -82,13 +82,13 @@ void prepareFaceFinder()
     sharedDetector();
 }
 
-std::vector<QRect> findFaces(const QImage& picture)
+std::vector<QRect> findFaces(const QImage& picture, int side)
 {
-    if (picture.isNull())
+    if (picture.isNull() || side < 1)
         return {};
     QImage searched = picture;
-    if (std::max(picture.width(), picture.height()) > faceSearchSide)
-        searched = picture.scaled(faceSearchSide, faceSearchSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (std::max(picture.width(), picture.height()) > side)
+        searched = picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (searched.isNull())
         return {};
     const double sx = double(picture.width()) / searched.width();

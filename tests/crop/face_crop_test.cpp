@@ -72,6 +72,10 @@ TEST(FaceCrop, TheFrameIsTheStagesDrawingOfThePicturePlacedByItsFace)
     const QImage nearer = composedPhoto({4200, 4200}, sceneBackground({4200, 4200}, 6), portrait, {600, 600, 3000, 3000});
     // Near the left edge: the face centred shows the background beside the picture.
     const QImage edge = composedPhoto({1200, 900}, sceneBackground({1200, 900}, 5), portrait, {-250, 60, 840, 840});
+    // Half-figure shots: faces of a sixteenth of the longer side, too small for the first search.
+    const QImage far = composedPhoto({6000, 4000}, sceneBackground({6000, 4000}, 8), portrait, {3000, 800, 2100, 2100});
+    const QImage farther = composedPhoto({3600, 2400}, sceneBackground({3600, 2400}, 10), portrait, {400, 300, 1260, 1260});
+    const QImage farPng = composedPhoto({3200, 2400}, sceneBackground({3200, 2400}, 9), portrait, {500, 900, 1150, 1150});
     const struct {
         const char* what;
         QByteArray bytes;
@@ -86,6 +90,10 @@ TEST(FaceCrop, TheFrameIsTheStagesDrawingOfThePicturePlacedByItsFace)
         {"a PNG whose face is at its edge", pngOf(edge), 0, 0},
         {"drawn from a half, turned a quarter clockwise (orientation 8)", jpegStoredWithOrientation(near, 8), 1.0, 8},
         {"drawn from a quarter", jpegStoredWithOrientation(nearer, 1), 1.0, 8},
+        {"a JPEG whose face is a sixteenth of it, found by the closer search", jpegStoredWithOrientation(far, 1), 1.0, 8},
+        // Its 1/4, which the first search had, is short of the closer side: searched at 1/2.
+        {"a 3600-pixel JPEG whose face is a sixteenth of it", jpegStoredWithOrientation(farther, 1), 1.0, 8},
+        {"a PNG whose face is a sixteenth of it", pngOf(farPng), 0, 0},
     };
     for (const auto& r : rows) {
         const PictureBytes bytes{&r.bytes, nullptr};
@@ -120,6 +128,9 @@ TEST(FaceCrop, WhatHasNoFaceOrIsNoPictureFramesNothing)
     } rows[] = {
         {"a cat, as PNG", pngOf(cat), FaceFrame::Outcome::NoFace},
         {"a cat, as JPEG", jpeg, FaceFrame::Outcome::NoFace},
+        // Searched closer too, and still no face.
+        {"a cat, as a large JPEG", jpegStoredWithOrientation(cat.scaled(3600, 2400), 1), FaceFrame::Outcome::NoFace},
+        {"a cat, as a large PNG", pngOf(cat.scaled(2400, 1600)), FaceFrame::Outcome::NoFace},
         {"text", QByteArray("no picture at all\n"), FaceFrame::Outcome::NoPicture},
         {"empty", QByteArray(), FaceFrame::Outcome::NoPicture},
         {"a JPEG's first bytes", jpeg.left(300), FaceFrame::Outcome::NoPicture},

@@ -138,10 +138,11 @@ public:
     {
         return QTest::qWaitFor([this] { return !seeker().busy(); }, 20000);
     }
-    // The placement the stage should reach for the face the page found.
+    // The placement the stage should reach for the face the page found (after a closer search,
+    // when the first found none).
     std::optional<FacePlacement> placementFound()
     {
-        if (!QTest::qWaitFor([this] { return found.has_value(); }, 20000) || found->isEmpty())
+        if (!QTest::qWaitFor([this] { return found && !found->isEmpty(); }, 20000))
             return std::nullopt;
         return facePlacement(*found, stage().shownPicture().size);
     }
@@ -173,10 +174,14 @@ TEST_F(FacePlacingTest, AClickedPortraitIsPlacedByTheFaceFound)
         // quick look.
         {"a camera photo, the portrait off centre", QStringLiteral("photo.jpg"), "JPG", {}, {}},
         {"a head-and-shoulders shot", QStringLiteral("shot.png"), "PNG", {}, {}},
+        // Its face, a sixteenth of the photo's longer side, too small for the search at 800
+        // pixels: searched again closer.
+        {"a half-figure shot", QStringLiteral("far.jpg"), "JPG", {}, {}},
     };
     const QImage photo = photoLikeImage(3200, 2400, 7);
     rows[0].picture = composed(photo.size(), photo, {0, 0, 512, 512}, {850, 40, 2330, 2330}, &rows[0].face);
     rows[1].picture = headAndShoulders(&rows[1].face);
+    rows[2].picture = composed({6000, 4000}, {}, {0, 0, 512, 512}, {3000, 800, 2100, 2100}, &rows[2].face);
 
     box().setChecked(true);
     for (const Row& r : rows) {
@@ -237,14 +242,31 @@ TEST_F(FacePlacingTest, APictureWithoutAFaceStaysWhereTheClickPutsItAndSaysSo)
     QByteArray cat;
     ASSERT_TRUE(files::readWhole(QStringLiteral(SAMPLE_PICTURES "/chelsea.png"), cat, 1 << 20));
     ASSERT_TRUE(files::writeWhole(path(QStringLiteral("chelsea.png")), cat));
+    write(QStringLiteral("large.jpg"), samplePicture("chelsea.png").scaled(3600, 2400), "JPG");
     box().setChecked(true);
-    show(QStringLiteral("chelsea.png"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return log()->count() > 0; }, 20000));
-    EXPECT_EQ(log()->item(0)->text().mid(16), QStringLiteral(" 未找到人脸：chelsea.png"));
-    EXPECT_EQ(log()->count(), 1);
-    // From start-up the 451 × 300 picture lands at 250 per mille, turned upright about its centre.
-    EXPECT_EQ(stage().currentZoom(), 250);
-    EXPECT_EQ(stage().pictureCorner(), QPoint(-19, 19));
+    const struct {
+        const char* what;
+        QString name;
+        int zoom;
+        QPoint corner;
+    } rows[] = {
+        // From start-up the 451 × 300 picture lands at 250 per mille, turned upright about its
+        // centre.
+        {"the cat", QStringLiteral("chelsea.png"), 250, {-19, 19}},
+        // Searched closer too, and only then said.
+        {"the cat in a large photo", QStringLiteral("large.jpg"), 250, {-19, 19}},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        log()->clear();
+        show(r.name);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return log()->count() > 0; }, 20000));
+        ASSERT_TRUE(searchOver());
+        EXPECT_EQ(log()->item(0)->text().mid(16), QStringLiteral(" 未找到人脸：") + r.name);
+        EXPECT_EQ(log()->count(), 1);
+        EXPECT_EQ(stage().currentZoom(), r.zoom);
+        EXPECT_EQ(stage().pictureCorner(), r.corner);
+    }
 }
 
 TEST_F(FacePlacingTest, UntickedNothingMovesAndTickingPlacesThePictureShown)

@@ -2,6 +2,7 @@
 #include "picture/face_finder.h"
 #include "picture/face_model.h"
 #include "picture/largest_face.h"
+#include "face_photos.h"
 #include "qt_print.h"
 
 #include <QImage>
@@ -102,6 +103,26 @@ TEST(FaceFinder, boxesOfALargePictureAreInItsOwnPixels)
     EXPECT_NEAR(QRectF(found[0]).center().x(), expectedCentre.x(), 0.1 * expectedSide);
     EXPECT_NEAR(QRectF(found[0]).center().y(), expectedCentre.y(), 0.1 * expectedSide);
     EXPECT_NEAR(found[0].height(), expectedSide, 0.2 * expectedSide);
+}
+
+// A half-figure shot: the face, a sixteenth of the photo's longer side, is too small for the
+// detector on the 800-pixel copy and found on the closer search's, in the photo's own pixels.
+TEST(FaceFinder, aSmallFaceIsFoundOnlyByTheCloserSearch)
+{
+    const QImage portrait = samplePicture("astronaut.png").convertToFormat(QImage::Format_RGB32);
+    const std::vector<QRect> own = findFaces(portrait);
+    ASSERT_EQ(own.size(), 1u);
+    const QRect drawn(3000, 800, 2100, 2100);
+    const QImage photo = composedPhoto({6000, 4000}, sceneBackground({6000, 4000}, 8), portrait, drawn);
+    EXPECT_TRUE(findFaces(photo).empty());
+    const std::vector<QRect> found = findFaces(photo, closerFaceSearchSide);
+    ASSERT_EQ(found.size(), 1u);
+    const double scale = double(drawn.width()) / portrait.width();
+    const QPointF expectedCentre = QPointF(drawn.topLeft()) + QRectF(own[0]).center() * scale;
+    const double expectedSide = own[0].height() * scale;
+    EXPECT_NEAR(QRectF(found[0]).center().x(), expectedCentre.x(), 0.1 * expectedSide);
+    EXPECT_NEAR(QRectF(found[0]).center().y(), expectedCentre.y(), 0.1 * expectedSide);
+    EXPECT_NEAR(found[0].height(), expectedSide, 0.25 * expectedSide);
 }
 
 // Workers search at once, each with its own detector: every search finds what one alone finds.
