@@ -623,6 +623,7 @@ protected:
             write(QStringLiteral("p%1.png").arg(i), png(quadrants(400, 300, i)));
         loadSourceFolder();
         box("编辑框_修改存储路径")->setText(out.path());
+        box("编辑框_裁剪图片存放路径")->setText(out.path());
         window->show();
         auto asked = std::make_shared<bool>(false);
         onMark([this, asked](int, const QString& m) {
@@ -634,10 +635,14 @@ protected:
     }
 };
 
-TEST_F(ClosingDuringABatchTest, TheHandlerReturnsAndThePoolStops)
+// Either run on the pool over the crop list, the batch and the face crop, winds down when the
+// window closes under it.
+class ClosingDuringARunTest : public ClosingDuringABatchTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClosingDuringARunTest, TheHandlerReturnsAndThePoolStops)
 {
     closeOnFirstHandOver();
-    click("按钮_批量修改分辨率"); // returns: the run wound down
+    click(GetParam()); // returns: the run wound down
     EXPECT_TRUE(windowClosing());
     EXPECT_EQ(gPool->getState(), WorkerPool::Stopped);
     EXPECT_EQ(window->windowTitle(), idleTitle);
@@ -650,6 +655,11 @@ TEST_F(ClosingDuringABatchTest, TheHandlerReturnsAndThePoolStops)
     QCoreApplication::processEvents();
     EXPECT_EQ(writes, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Runs, ClosingDuringARunTest, ::testing::Values("按钮_批量修改分辨率", "按钮_人脸裁剪"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.index == 0 ? "Batch" : "FaceCrop");
+                         });
 
 TEST_F(ClosingDuringABatchTest, TheMessageLoopEnds)
 {
