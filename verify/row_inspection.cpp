@@ -13,6 +13,7 @@
 #include "base/leftover_temporaries.h"
 #include "base/resolution_text.h"
 #include "base/text_bytes.h"
+#include "picture/display_decode.h"
 #include "picture/picture_check.h"
 #include "verify/verification_grid.h"
 #include "verify/verification_page.h"
@@ -67,7 +68,9 @@ void inspectCurrentRow(VerificationPage& page)
 void showRowPicture(VerificationPage& page, const QString& path, const QString& name)
 {
     // Only what the box shows is decoded: a forged header cannot hold the window up for long.
-    const QImage picture = decodePictureForDisplay(path, QSize(canvasWidth, canvasHeight));
+    DisplayRequest request;
+    request.box = QSize(canvasWidth, canvasHeight);
+    const QImage picture = decodeFileForDisplay(path, request, windowClosing).image;
     const QSize measured = probePictureFile(path);
     const QString resolution = resolutionText(measured.width(), measured.height());
 
