@@ -230,13 +230,7 @@ DisplayPicture decodeForDisplay(const PictureBytes& bytes, const DisplayRequest&
             levels = true;
         }
     }
-    QSize whole;
-    if (boxed) {
-        const QSize stored = headerSize(bytes, cancelled);
-        if (stored.isValid() && !stored.isEmpty())
-            whole = uprightSize(stored, pictureOrientation(bytes));
-    }
-    return budgeted(bytes, format, request.box, whole, extra, levels, request, cancelled);
+    return budgeted(bytes, format, request.box, QSize(), extra, levels, request, cancelled);
 }
 
 DisplayPicture decodeFileForDisplay(const QString& path, const DisplayRequest& request, CancelHook cancelled)

@@ -32,8 +32,8 @@ struct DisplayRequest {
     // from the picture, so that a worker's whole item waits for room as one.
     bool keepShare = false;
     qint64 extraBytes = 0;
-    // The kept share also has room for the picture's halvings (a third of it more); under a cap
-    // only where they fit it.
+    // The kept share also has room for the picture's halvings (a third of it more): for a whole
+    // picture, and under a cap only where they fit it.
     bool levelRoom = false;
 };
 
@@ -46,7 +46,9 @@ struct DisplayPicture {
     };
     Outcome outcome = Outcome::NoPicture;
     QImage image;            // upright
-    QSize size;              // the whole upright picture's, which `image` may be reduced from
+    // The whole upright picture's size, which `image` may be reduced from; for a box request,
+    // the image's own (its header is not read twice for a size nobody shows).
+    QSize size;
     bool levelRoom = false;  // the share has room for the image's halvings
     std::shared_ptr<BudgetShare> share; // when kept
 
