@@ -14,7 +14,7 @@
 #include "crop/bmp_bytes.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_page.h"
-#include "picture/picture_check.h"
+#include "picture/display_decode.h"
 #include "photo_set.h"
 #include "window_run.h"
 
@@ -29,7 +29,10 @@ QString outputOf(const QString& folder, const QString& path)
 // Decoded within the budget, shrunk by the decoder where it can, then stretched smoothly.
 QImage decodeStretched(const QString& path, QSize size)
 {
-    QImage picture = decodePictureScaled(path, size);
+    DisplayRequest request;
+    request.box = size;
+    request.ahead = false;
+    QImage picture = decodeFileForDisplay(path, request, nullptr).image;
     if (!picture.isNull() && picture.size() != size)
         picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return picture;

@@ -16,6 +16,10 @@
 // Then two hostile files clicked the same two ways: a progressive JPEG of a few hundred bytes
 // whose header claims 15000 × 15000, and a real 15000 × 15000 PNG: how long the GUI thread
 // stops, how much memory the process takes, and what the stage shows.
+// Last, the first page's row picture: a click on a grid row of a 24 MP photo until its picture
+// is shown, the GUI thread's largest gap meanwhile, against the reference measured in the same
+// process, alternated with the clicks: the same decode and measure done on the GUI thread, as
+// the click did them before. Goal: largest gap <= 16 ms. "--row-picture" runs this part alone.
 #include "app/frame.h"
 #include "base/files.h"
 #include "bench_support.h"
@@ -24,6 +28,10 @@
 #include "crop/stage.h"
 #include "exif_fixtures.h"
 #include "photo_set.h"
+#include "picture/display_decode.h"
+#include "picture/picture_check.h"
+#include "verify/row_inspection.h"
+#include "window_run.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -489,6 +497,76 @@ bool measureFirstPictures(const QString& folder)
     return true;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// In a process of its own: the window on `folder` (two copies of the photo), five clicks on its
+// rows and five decodes on the GUI thread, alternated. Prints the medians and the idle gap.
+void measureRowClicks(const QString& folder)
+{
+    WindowBench bench(5);
+    bench.choose(folder);
+    double idleGap = 0;
+    {
+        GuiPulse idle;
+        for (const auto end = Clock::now() + std::chrono::seconds(1); Clock::now() < end;)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const std::vector<double> gaps = idle.stop();
+        idleGap = *std::max_element(gaps.begin(), gaps.end());
+    }
+    const QString files[] = {folder + QStringLiteral("/a.jpg"), folder + QStringLiteral("/b.jpg")};
+    std::vector<double> clickGaps, clickShown, guiGaps, guiShown;
+    for (int i = 0; i < 5; ++i) {
+        const WindowBench::RowClick click = bench.clickRow(1 + i % 2);
+        clickGaps.push_back(click.largestGapMs);
+        clickShown.push_back(click.shownMs);
+        const QString path = files[i % 2];
+        const WindowBench::RowClick onGui = WindowBench::onGuiThread([&path] {
+            DisplayRequest request;
+            request.box = rowPictureSize;
+            decodeFileForDisplay(path, request, nullptr);
+            probePictureFile(path);
+        });
+        guiGaps.push_back(onGui.largestGapMs);
+        guiShown.push_back(onGui.shownMs);
+    }
+    std::printf("%.3f %.3f %.3f %.3f %.3f\n", median(clickGaps), median(clickShown), median(guiGaps), median(guiShown),
+                idleGap);
+}
+
+bool measureRowPicture(const QString& folder)
+{
+    const QString source = realPhoto();
+    const QByteArray jpeg = jpegOf(cameraSizePhoto(source));
+    for (const char* name : {"a.jpg", "b.jpg"})
+        files::writeWhole(folder + QLatin1Char('/') + QString::fromLatin1(name), jpeg);
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--row"), folder});
+    const QList<QByteArray> v = child.waitForFinished(600000) && child.exitCode() == 0
+        ? child.readAllStandardOutput().trimmed().split(' ')
+        : QList<QByteArray>();
+    if (v.size() != 5) {
+        std::printf("a measuring process failed\n");
+        return false;
+    }
+    const double clickGap = v[0].toDouble(), clickShown = v[1].toDouble();
+    const double guiGap = v[2].toDouble(), guiShown = v[3].toDouble(), idleGap = v[4].toDouble();
+    std::printf("row picture of the first page, a 6000 x 4000 JPEG of %.1f MB made from %s,\n"
+                "medians of five clicks each, alternated in one process\n", jpeg.size() / 1048576.0,
+                source.isEmpty() ? "generated gradients (no real photo installed)" : qPrintable(source));
+    std::printf("                                 click   reference   click/reference\n");
+    std::printf("  GUI thread's largest gap (ms) %6.1f   %9.1f   %6.3f\n", clickGap, guiGap, clickGap / guiGap);
+    std::printf("  picture shown after (ms)      %6.1f   %9.1f\n", clickShown, guiShown);
+    std::printf("  (reference: the decode and measure on the GUI thread, as the click did them before; with\n"
+                "  nothing to do the GUI thread's largest gap is %.1f ms, the machine's own noise)\n", idleGap);
+    std::printf("  goal: largest gap <= 16 ms %s\n", verdict(clickGap <= 16));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -507,6 +585,10 @@ int main(int argc, char** argv)
         printHostile(hostileOld(args[2]));
         return 0;
     }
+    if (args.size() == 3 && args[1] == QStringLiteral("--row")) {
+        measureRowClicks(args[2]);
+        return 0;
+    }
     if (args.size() == 3 && args[1] == QStringLiteral("--new")) {
         print(measureNew(args[2]));
         return 0;
@@ -519,6 +601,8 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     if (args.size() == 2 && args[1] == QStringLiteral("--first-picture"))
         return measureFirstPictures(dir.path()) ? 0 : 1;
+    if (args.size() == 2 && args[1] == QStringLiteral("--row-picture"))
+        return measureRowPicture(dir.path()) ? 0 : 1;
     const QString photo = dir.path() + QStringLiteral("/photo.jpg");
     const QByteArray jpeg = jpegOf(photoLike(6000, 4000, 1, 12));
     files::writeWhole(photo, jpeg);
@@ -587,5 +671,5 @@ int main(int argc, char** argv)
         std::printf("  drawn from                    %5d x %-5d %5d x %d\n", a.shown.width(), a.shown.height(),
                     b.shown.width(), b.shown.height());
     }
-    return 0;
+    return measureRowPicture(dir.path()) ? 0 : 1;
 }

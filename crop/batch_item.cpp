@@ -9,7 +9,7 @@
 
 #include "crop/bmp_bytes.h"
 #include "picture/decode_budget.h"
-#include "picture/picture_check.h"
+#include "picture/display_decode.h"
 
 namespace {
 
@@ -179,13 +179,20 @@ BatchItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelH
     const bool inPieces = whole > decodeBudget::total() / 4;
     const qint64 rowsWritten = bmpRowStride(item.width, 24) * item.height;
     const qint64 pieces = std::min(whole, pieceBytes) + std::min(rowsWritten, pieceBytes + bmpRowStride(item.width, 24));
-    std::shared_ptr<BudgetShare> share;
-    bool tooLarge = false;
-    QImage picture = decodePictureKeepingShare(item.path, target, (inPieces ? 0 : whole) + pieces, share, cancelled, &tooLarge);
+    DisplayRequest request;
+    request.box = target;
+    request.ahead = false; // in line with the other workers
+    request.keepShare = true;
+    request.extraBytes = (inPieces ? 0 : whole) + pieces;
+    DisplayPicture decoded = decodeFileForDisplay(item.path, request, cancelled);
+    const std::shared_ptr<BudgetShare> share = std::move(decoded.share);
+    QImage picture = std::move(decoded.image);
     if (cancelled && cancelled())
         return {BatchItemOutcome::Cancelled, output};
     if (picture.isNull())
-        return {tooLarge ? BatchItemOutcome::TooLargeToHold : BatchItemOutcome::NoPicture, output};
+        return {decoded.outcome == DisplayPicture::Outcome::TooLarge ? BatchItemOutcome::TooLargeToHold
+                                                                     : BatchItemOutcome::NoPicture,
+                output};
 
     outputs.sweepLeftovers(item.folder);
     files::SaveFile file(output);

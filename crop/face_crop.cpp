@@ -1,6 +1,5 @@
 #include "crop/face_crop.h"
 
-#include <QImageReader>
 #include <QPainter>
 #include <QTransform>
 
@@ -8,7 +7,6 @@
 #include <optional>
 #include <vector>
 
-#include "base/decoder_limits.h"
 #include "base/files.h"
 #include "crop/batch_item.h"
 #include "crop/bmp_bytes.h"
@@ -17,7 +15,7 @@
 #include "crop/face_placement.h"
 #include "crop/stage.h"
 #include "crop/stage_geometry.h"
-#include "picture/decode_budget.h"
+#include "picture/display_decode.h"
 #include "picture/exif_orientation.h"
 #include "picture/face_finder.h"
 #include "picture/jpeg_part_decode.h"
@@ -221,37 +219,30 @@ std::optional<FaceFrame> jpegFrame(const PictureBytes& bytes, int orientation, c
     return FaceFrame{FO::Framed, frame, *placement};
 }
 
-// Any other picture: decoded whole and upright by Qt's reader, kept in levels as the stage
-// keeps it, searched on the smallest level that is still large enough.
+// Any other picture: decoded whole and upright by the display decode, kept in levels as the
+// stage keeps it (the share has room for them), searched on the smallest level that is still
+// large enough.
 FaceFrame wholeFrame(const PictureBytes& bytes, const QColor& background, CancelHook cancelled)
 {
-    PictureDevice device(bytes, cancelled);
-    QImageReader reader(&device);
-    reader.setDecideFormatFromContent(true);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    qint64 need = qint64(QImageReader::allocationLimit()) << 20;
-    if (size.isValid() && !size.isEmpty()) {
-        const qint64 picture = pictureBytes(size.width(), size.height(), 4);
-        if (!withinAllocationLimit(picture))
-            return {FO::TooLarge, {}};
-        // The decode (twice for the readers that keep a second canvas), its halvings and rows.
-        need = saturatingSum(saturatingSum(saturatingProduct(picture, 2), picture / 3), qint64(1) << 20);
-    }
-    const BudgetShare share(need, cancelled);
-    switch (share.outcome()) {
-    case BudgetShare::Outcome::Granted:
-        break;
-    case BudgetShare::Outcome::TooLarge:
-        return {FO::TooLarge, {}};
-    case BudgetShare::Outcome::Cancelled:
-        return {FO::Cancelled, {}};
-    }
-    QImage image = reader.read();
+    DisplayRequest request;
+    request.ahead = false; // in line with the other workers
+    request.keepShare = true;
+    request.levelRoom = true;
+    DisplayPicture decoded = decodeForDisplay(bytes, request, cancelled);
+    const std::shared_ptr<BudgetShare> share = std::move(decoded.share); // held until the frame is drawn
     if (cancelled && cancelled())
         return {FO::Cancelled, {}};
-    if (image.isNull())
+    switch (decoded.outcome) {
+    case DisplayPicture::Outcome::Decoded:
+        break;
+    case DisplayPicture::Outcome::NoPicture:
         return {FO::NoPicture, {}};
+    case DisplayPicture::Outcome::TooLarge:
+        return {FO::TooLarge, {}};
+    case DisplayPicture::Outcome::Cancelled:
+        return {FO::Cancelled, {}};
+    }
+    QImage image = std::move(decoded.image);
     const QSize upright = image.size();
     StagePicture picture{upright, pictureLevels(std::move(image)), true};
     if (picture.isNull())

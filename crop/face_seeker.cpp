@@ -5,33 +5,19 @@
 #include "picture/largest_face.h"
 
 #include "base/gui_call.h"
+#include "base/worker_hold.h"
 
 #include <QThreadPool>
 
 #include <algorithm>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 
 namespace {
 
-struct Hold {
-    std::mutex mutex;
-    std::condition_variable released;
-    bool held = false;
-};
-
-Hold& searchHold()
+WorkerHold& searchHold()
 {
-    static Hold hold;
+    static WorkerHold hold;
     return hold;
-}
-
-void waitWhileHeld()
-{
-    Hold& h = searchHold();
-    std::unique_lock lock(h.mutex);
-    h.released.wait(lock, [&h] { return !h.held; });
 }
 
 // The search a pool thread runs: a cancel hook is a plain function, so it finds its flag here.
@@ -60,16 +46,11 @@ QImage reducedTo(const QImage& picture, int side)
 namespace face_seeker_hold {
 void hold()
 {
-    std::lock_guard lock(searchHold().mutex);
-    searchHold().held = true;
+    searchHold().hold();
 }
 void release()
 {
-    {
-        std::lock_guard lock(searchHold().mutex);
-        searchHold().held = false;
-    }
-    searchHold().released.notify_all();
+    searchHold().release();
 }
 } // namespace face_seeker_hold
 
@@ -152,7 +133,7 @@ void FaceSeeker::seek(const QImage& picture, QSize whole, int side)
     // Copies only: the picture (shared, never written), its whole size, the side, the flag and
     // the messenger.
     pool.start([picture, whole, side, dropped = dropped, messenger] {
-        waitWhileHeld();
+        searchHold().pass();
         searchDropped = dropped.get();
         const QRectF face = largestFaceForPlacement(picture, whole, searchSuperseded, side);
         if (!searchSuperseded())

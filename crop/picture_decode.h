@@ -1,11 +1,10 @@
 #pragma once
-// The stage's picture decoded on a worker, within the shared decode budget (its share asked
-// ahead of the batch's, since the user is looking at it), and kept under a share of that
-// budget for as long as it is shown: a first picture at a reduced scale that the JPEG decoder
-// makes cheaply, then the whole one. The stage keeps at most half of the budget, so the
-// workers always have the other half: a picture too large for that is shown reduced (a JPEG at
-// the largest of the decoder's scales that fits, a PNG shrunk as its rows are read), or, in a
-// format that cannot be read so, not at all. Never on the GUI thread: a share may wait for room.
+// The stage's picture, decoded on a worker by the display decode (picture/display_decode.h)
+// and kept in levels under a share of the decode budget for as long as it is shown: first
+// pictures at a reduced scale that come cheaply, then the whole one. The stage keeps at most
+// half of the budget, so the workers always have the other half: a picture too large for that
+// is shown reduced, or, in a format that cannot be read so, not at all. Never on the GUI
+// thread: a share may wait for room.
 #include "crop/drawn_picture.h"
 #include "picture/cancel_hook.h"
 #include "picture/picture_bytes.h"

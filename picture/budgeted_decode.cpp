@@ -96,7 +96,13 @@ BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat forma
     const bool shrink = box.isValid() && !box.isEmpty() && size.isValid()
         && (size.width() > box.width() || size.height() > box.height());
     const QSize shown = shrink ? box : QSize();
-    if (size.isValid() && !withinAllocationLimit(pictureBytes(size.width(), size.height(), 4)))
+    // The JPEG reader shrinks while decoding, in colour; the others (PNG's included, which offers
+    // to) scale the picture in its stored format, dithering a 1-bit palette (blue came out black
+    // with white dots), so their pictures are shrunk here from 32 bits a pixel.
+    const bool readerShrinks = format == PictureFormat::Jpeg;
+    // The decoder's limit is on what it makes: a JPEG it shrinks makes only the box.
+    const QSize made = shrink && readerShrinks ? box : size;
+    if (size.isValid() && !withinAllocationLimit(pictureBytes(made.width(), made.height(), 4)))
         return {BudgetedDecode::Outcome::TooLarge, {}};
     qint64 need = format == PictureFormat::Jpeg
         ? jpegDisplayNeed(bytes, shown)
@@ -110,11 +116,7 @@ BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat forma
         return {BudgetedDecode::Outcome::TooLarge, {}};
     if (share->outcome() == BudgetShare::Outcome::Cancelled)
         return {BudgetedDecode::Outcome::Cancelled, {}};
-    // The reader goes on from where measuring left it; it knows its own way back. The JPEG
-    // reader shrinks while decoding, in colour; the others (PNG's included, which offers to)
-    // scale the picture in its stored format, dithering a 1-bit palette (blue came out black
-    // with white dots), so their pictures are shrunk here from 32 bits a pixel.
-    const bool readerShrinks = format == PictureFormat::Jpeg;
+    // The reader goes on from where measuring left it; it knows its own way back.
     if (shrink && readerShrinks)
         reader.setScaledSize(box);
     QImage image = reader.read();

@@ -1,7 +1,7 @@
 #pragma once
 // Qt's decode of one file within the decode budget (libtiff's first for a TIFF): for the
-// formats without a full check of their own, and for showing a picture on screen. The share is
-// estimated from the header.
+// formats without a full check of their own, and under the display decode (display_decode.h).
+// The share is estimated from the header.
 #include "picture/cancel_hook.h"
 #include "picture/picture_bytes.h"
 #include "picture/picture_format.h"

@@ -164,41 +164,6 @@ PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer, CancelH
     return {verdict, size.width(), size.height()};
 }
 
-namespace {
-QImage decodeWithin(const QString& path, QSize box, CancelHook cancelled, bool ahead, qint64 extraBytes = 0,
-                    std::shared_ptr<BudgetShare>* share = nullptr, bool* tooLarge = nullptr)
-{
-    if (tooLarge)
-        *tooLarge = false;
-    files::ReadFile file;
-    if (!file.open(path))
-        return {};
-    QByteArray head;
-    readHead(file, head);
-    const PictureBytes bytes{nullptr, &file};
-    const PictureFormat format = formatOf(head, bytes);
-    if (format == PictureFormat::None)
-        return {};
-    // Shown, stretched or resized, a picture is upright: a phone's portrait photo never lies on its side.
-    BudgetedDecode decode = decodeWithinBudget(bytes, format, box, cancelled, ahead, extraBytes, share != nullptr, true);
-    if (share)
-        *share = std::move(decode.share);
-    if (tooLarge)
-        *tooLarge = decode.outcome == BudgetedDecode::Outcome::TooLarge;
-    return decode.outcome == BudgetedDecode::Outcome::Decoded ? std::move(decode.image) : QImage();
-}
-} // namespace
-
-QImage decodePictureForDisplay(const QString& path, QSize box, CancelHook cancelled)
-{
-    return decodeWithin(path, box, cancelled, true);
-}
-
-QImage decodePictureScaled(const QString& path, QSize box, CancelHook cancelled)
-{
-    return decodeWithin(path, box, cancelled, false);
-}
-
 QSize probePictureFile(const QString& path)
 {
     files::ReadFile file;
@@ -209,10 +174,4 @@ QSize probePictureFile(const QString& path)
     if (!probeNamedPath(head).isEmpty())
         return probeImageSize(head);
     return measure(PictureBytes{nullptr, &file});
-}
-
-QImage decodePictureKeepingShare(const QString& path, QSize box, qint64 extraBytes, std::shared_ptr<BudgetShare>& share,
-                                 CancelHook cancelled, bool* tooLarge)
-{
-    return decodeWithin(path, box, cancelled, false, extraBytes, &share, tooLarge);
 }

@@ -6,10 +6,6 @@
 #include "picture/cancel_hook.h"
 #include "picture/read_buffer.h"
 
-#include <QImage>
-#include <memory>
-
-class BudgetShare;
 #include <QSize>
 #include <QString>
 
@@ -36,21 +32,3 @@ PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer, CancelH
 // The probe's width and height for a file, read from its first bytes and header only;
 // (0, 0) when it cannot measure.
 QSize probePictureFile(const QString& path);
-
-// Decode for showing a file on screen, upright as its Exif orientation says (`box` is the
-// upright picture's); a null image when it is no picture. A picture larger
-// than a valid `box` is decoded at the box's size only (the canvas stretches it there anyway).
-// Within the decode budget, its share going before the workers'; a picture that needs more
-// than the whole budget, or a wait that `cancelled` ends, gives a null image.
-QImage decodePictureForDisplay(const QString& path, QSize box = QSize(), CancelHook cancelled = windowClosing);
-
-// The same decode for a worker (the batch resize): its share waits in line with the other
-// workers' instead of going first.
-QImage decodePictureScaled(const QString& path, QSize box, CancelHook cancelled = windowClosing);
-
-// The same decode for work that goes on with the picture (the batch resize): the share taken
-// also covers `extraBytes` that the caller makes from it, and stays held by `share` until
-// the caller lets it go, so the whole item waits for room in the budget as one. A null image
-// with `tooLarge` (when given) set is a picture that never fits the budget.
-QImage decodePictureKeepingShare(const QString& path, QSize box, qint64 extraBytes, std::shared_ptr<BudgetShare>& share,
-                                 CancelHook cancelled = windowClosing, bool* tooLarge = nullptr);

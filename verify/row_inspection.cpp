@@ -13,15 +13,12 @@
 #include "base/leftover_temporaries.h"
 #include "base/resolution_text.h"
 #include "base/text_bytes.h"
-#include "picture/picture_check.h"
+#include "verify/row_picture_loader.h"
 #include "verify/verification_grid.h"
 #include "verify/verification_page.h"
 #include "verify/verification_texts.h"
 
 namespace {
-constexpr int canvasWidth = 183;
-constexpr int canvasHeight = 208;
-
 void setCaption(QLabel* label, const QString& text, const QColor& colour)
 {
     label->setText(text);
@@ -59,26 +56,26 @@ void inspectCurrentRow(VerificationPage& page)
     const int r = grid->currentRow();
     if (r < 1)
         return;
-    const QString path = grid->cellText(r, col::Path);
     page.rowNumberBox->setText(grid->cellText(r, col::Number));
-    showRowPicture(page, path, grid->cellText(r, col::Name));
+    // Only what the box shows is decoded, off the GUI thread: a 24-megapixel photo or a forged
+    // header never holds the window up. A row clicked before this one is ready drops it.
+    page.rowPictures->load(grid->cellText(r, col::Path), grid->cellText(r, col::Name));
 }
 
-void showRowPicture(VerificationPage& page, const QString& path, const QString& name)
+void showRowPicture(VerificationPage& page, const RowPicture& shown)
 {
-    // Only what the box shows is decoded: a forged header cannot hold the window up for long.
-    const QImage picture = decodePictureForDisplay(path, QSize(canvasWidth, canvasHeight));
-    const QSize measured = probePictureFile(path);
-    const QString resolution = resolutionText(measured.width(), measured.height());
+    const int width = rowPictureSize.width();
+    const int height = rowPictureSize.height();
+    const QString resolution = resolutionText(shown.measured.width(), shown.measured.height());
 
     // The caption names the file as the grid shows it: a GBK name decoded, not its bytes.
-    const QString shownName = displayName(name);
+    const QString shownName = displayName(shown.name);
     // A picture with transparent parts is drawn on a clean box, never over the last one.
     page.canvas->clear();
-    if (!picture.isNull()) {
+    if (!shown.picture.isNull()) {
         setCaption(page.captionLabel, QStringLiteral("[ ") + shownName + QStringLiteral(" ]显示正常"), QColor(0, 128, 0));
         page.resolutionLabel->setText(resolution);
-        page.canvas->drawPicture(picture, 0, 0, canvasWidth, canvasHeight);
+        page.canvas->drawPicture(shown.picture, 0, 0, width, height);
         return;
     }
     // The placeholder also goes to tmp.jpg beside the program; it is drawn from memory, so
@@ -87,7 +84,7 @@ void showRowPicture(VerificationPage& page, const QString& path, const QString& 
     const QString scratch = scratchFilePath();
     files::removeLeftoverTemporaries(scratch.left(scratch.lastIndexOf(QLatin1Char('/'))));
     files::writeWhole(scratch, placeholder);
-    page.canvas->drawPicture(QImage::fromData(placeholder), 0, 0, canvasWidth, canvasHeight);
+    page.canvas->drawPicture(QImage::fromData(placeholder), 0, 0, width, height);
     setCaption(page.captionLabel, QStringLiteral("[ ") + shownName + QStringLiteral(" ]非图片文件"), QColor(255, 0, 0));
     page.resolutionLabel->setText(resolution);
 }

@@ -13,6 +13,7 @@
 #include "base/run_guard.h"
 #include "verify/folder_loading.h"
 #include "verify/row_inspection.h"
+#include "verify/row_picture_loader.h"
 #include "verify/verification_exports.h"
 #include "verify/verification_grid.h"
 #include "verify/verification_run.h"
@@ -54,7 +55,8 @@ VerificationPage::VerificationPage(QWidget& window, Dialogs& dialogs, QMenu& men
       rowNumberBox(find<QLineEdit>(window, "编辑框_序号")),
       canvas(find<Canvas>(window, "画板1")),
       captionLabel(find<QLabel>(window, "标签_标识")),
-      resolutionLabel(find<QLabel>(window, "标签_分辨率"))
+      resolutionLabel(find<QLabel>(window, "标签_分辨率")),
+      rowPictures(new RowPictureLoader(rowPictureSize, this))
 {
     setObjectName(QStringLiteral("校验图片"));
     bindHandlers();
@@ -71,6 +73,7 @@ void VerificationPage::bindHandlers()
         clearButton->setEnabled(!running);
     });
     connect(grid, &VerificationGrid::currentCellChanged, this, [this] { inspectCurrentRow(*this); });
+    connect(rowPictures, &RowPictureLoader::pictureReady, this, [this](const RowPicture& shown) { showRowPicture(*this, shown); });
     connect(grid, &VerificationGrid::rightButtonPressed, this,
             [this](const QPoint& at) { popUpGridMenu(*this, at); });
     for (QAction* action : menu.actions())

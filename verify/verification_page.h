@@ -14,6 +14,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QWidget;
+class RowPictureLoader;
 class VerificationGrid;
 
 class VerificationPage : public QObject {
@@ -60,6 +61,7 @@ public:
     Canvas* const canvas;              // 画板1
     QLabel* const captionLabel;        // 标签_标识
     QLabel* const resolutionLabel;     // 标签_分辨率
+    RowPictureLoader* const rowPictures; // decodes the current row's picture off the GUI thread
 
 private:
     void bindHandlers();

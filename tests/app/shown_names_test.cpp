@@ -63,6 +63,7 @@ TEST_F(ShownNamesTest, AGbkNameReadsAsChineseWhereverItIsShown)
             row = r;
     ASSERT_NE(row, -1);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row - 1, 2)).center());
+    ASSERT_TRUE(rowPictureShown());
     const QString caption = named<QLabel>("标签_标识")->text();
 
     // The second page: the batch's log, then a crop the output guard refuses, with a message.

@@ -172,11 +172,11 @@ TEST_F(DecodeBudget, displayTakesOnlyWhatTheBoxShows)
     const QSize box(183, 208);
     // Decoded whole, 2000 x 1500 takes 12 MB; shrunk to the box by libjpeg, far less.
     const QString photo = write("photo.jpg", encodeJpeg(photoLikeImage(2000, 1500, 4), false));
-    EXPECT_EQ(decodePictureForDisplay(photo, box).size(), box);
-    EXPECT_TRUE(decodePictureForDisplay(photo).isNull());
+    EXPECT_EQ(displayedPicture(photo, box).size(), box);
+    EXPECT_TRUE(displayedPicture(photo).isNull());
     // A progressive file keeps every coefficient until its last scan, box or no box.
     const QString progressive = write("progressive.jpg", encodeJpeg(photoLikeImage(2000, 1500, 4), true));
-    EXPECT_TRUE(decodePictureForDisplay(progressive, box).isNull());
+    EXPECT_TRUE(displayedPicture(progressive, box).isNull());
     EXPECT_EQ(decodeBudget::inUse(), 0);
 }
 

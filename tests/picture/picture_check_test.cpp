@@ -83,7 +83,7 @@ TEST_F(PictureCheck, entriesThatAreNoReadableFileAreNoPictureAtOnce)
         EXPECT_EQ(facts.verdict, PictureVerdict::NoPicture) << name;
         EXPECT_EQ(QSize(facts.width, facts.height), QSize(0, 0)) << name;
     }
-    EXPECT_TRUE(decodePictureForDisplay(path("pipe.jpg")).isNull());
+    EXPECT_TRUE(displayedPicture(path("pipe.jpg")).isNull());
 }
 
 TEST_F(PictureCheck, hugeFilesAreStreamedNotReadWhole)
@@ -220,9 +220,9 @@ TEST_F(PictureCheck, displayDecodeGivesThePictureOrNothing)
 {
     ASSERT_TRUE(files::writeWhole(path("a.png"), encodeWithQt(photoLikeImage(21, 13, 3), "png")));
     ASSERT_TRUE(files::writeWhole(path("a.txt"), "text"));
-    EXPECT_EQ(decodePictureForDisplay(path("a.png")).size(), QSize(21, 13));
-    EXPECT_TRUE(decodePictureForDisplay(path("a.txt")).isNull());
-    EXPECT_TRUE(decodePictureForDisplay(path("missing")).isNull());
+    EXPECT_EQ(displayedPicture(path("a.png")).size(), QSize(21, 13));
+    EXPECT_TRUE(displayedPicture(path("a.txt")).isNull());
+    EXPECT_TRUE(displayedPicture(path("missing")).isNull());
 }
 
 // TIFFs that Qt's reader declines, and icons whose directory misleads it, are read by the
@@ -240,8 +240,8 @@ TEST_F(PictureCheck, rowPictureBatchAndStageReadTiffsAndIconsAsTheVerdictDoes)
         const bool sound = f.verdict == PictureVerdict::Picture;
         const QSize shown = sound ? f.probed.boundedTo(box) : QSize(0, 0);
         auto sizeOf = [](const QImage& image) { return image.isNull() ? QSize(0, 0) : image.size(); };
-        EXPECT_EQ(sizeOf(decodePictureForDisplay(path(f.name), box)), shown) << f.name.toStdString();
-        EXPECT_EQ(sizeOf(decodePictureScaled(path(f.name), box)), shown) << f.name.toStdString();
+        EXPECT_EQ(sizeOf(displayedPicture(path(f.name), box)), shown) << f.name.toStdString();
+        EXPECT_EQ(sizeOf(displayedPicture(path(f.name), box, false)), shown) << f.name.toStdString();
         const StagePicture staged = decodeWholePicture(PictureBytes{&f.bytes, nullptr}, nullptr);
         EXPECT_EQ(staged.isNull() ? QSize(0, 0) : staged.size, sound ? f.probed : QSize(0, 0)) << f.name.toStdString();
     }
@@ -263,7 +263,7 @@ TEST_F(PictureCheck, displayDecodesAPictureLargerThanTheBoxAtTheBoxsSize)
     };
     for (const auto& row : rows) {
         ASSERT_TRUE(files::writeWhole(path(row.name), row.bytes));
-        EXPECT_EQ(decodePictureForDisplay(path(row.name), box).size(), row.shown) << row.name;
+        EXPECT_EQ(displayedPicture(path(row.name), box).size(), row.shown) << row.name;
     }
 }
 

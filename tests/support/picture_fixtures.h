@@ -1,6 +1,7 @@
 #pragma once
 // Problem files for the picture tests, made at test time: sound pictures of every format the
 // program meets, and copies cut short, overwritten or forged, each named after its fault.
+#include "picture/display_decode.h"
 #include "picture/picture_check.h"
 
 #include <QByteArray>
@@ -50,3 +51,13 @@ QByteArray pngClaimingSize(const QByteArray& png, int width, int height);
 
 // The whole table; the verdicts and sizes are the expected ones.
 std::vector<PictureFixture> pictureFixtures();
+
+// The file's picture as the display decode gives it, at most `box` large (when valid), its
+// share asked `ahead` or in line; null when it gives none.
+inline QImage displayedPicture(const QString& path, QSize box = QSize(), bool ahead = true)
+{
+    DisplayRequest request;
+    request.box = box;
+    request.ahead = ahead;
+    return decodeFileForDisplay(path, request, windowClosing).image;
+}

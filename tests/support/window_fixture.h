@@ -1,6 +1,7 @@
 #pragma once
 // Builds the real main window the way start-up does, with scripted dialogs, and releases
 // everything after the test.
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -9,6 +10,8 @@
 #include "app/main_window.h"
 #include "qt_print.h"
 #include "scripted_dialogs.h"
+#include "verify/row_picture_loader.h"
+#include "verify/verification_page.h"
 
 class WindowFixture : public ::testing::Test {
 protected:
@@ -33,6 +36,12 @@ protected:
         T* found = window->findChild<T*>(QString::fromUtf8(name));
         EXPECT_TRUE(found) << name;
         return found;
+    }
+
+    // Waits until the row picture asked for last is shown (20 s at most); false when it is not.
+    bool rowPictureShown() const
+    {
+        return QTest::qWaitFor([this] { return !window->verificationPage()->rowPictures->busy(); }, 20000);
     }
 
     std::shared_ptr<ScriptedDialogs::Script> script;

@@ -3,12 +3,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "base/canvas.h"
 #include "base/files.h"
+#include "base/worker_hold.h"
 #include "verify/row_inspection.h"
+#include "verify/row_picture_loader.h"
 #include "verify/verification_page.h"
 #include "verify/verification_grid.h"
 #include "colour_fixtures.h"
@@ -42,7 +47,7 @@ protected:
     }
 
     // Clicks the cell of `name`'s row in `column`, as a user would.
-    void select(const QString& name, int column = 1)
+    void click(const QString& name, int column = 1)
     {
         VerificationGrid* g = window->grid();
         for (int r = 1; r < g->rowCount(); ++r)
@@ -52,6 +57,12 @@ protected:
                 return;
             }
         FAIL() << "no row " << name.toStdString();
+    }
+    // Clicks the row and waits until its picture is shown.
+    void select(const QString& name, int column = 1)
+    {
+        click(name, column);
+        ASSERT_TRUE(rowPictureShown()) << name.toStdString();
     }
     QLabel* label(const char* name) { return window->control<QLabel>(QString::fromUtf8(name)); }
     QImage canvas() { return window->control<Canvas>(QStringLiteral("画板1"))->image(); }
@@ -164,4 +175,83 @@ TEST_F(RowInspectionTest, PicturesShrunkFromAnyStorageKeepTheirColours)
         EXPECT_TRUE(colourNear(left, f.left)) << left.name().toStdString();
         EXPECT_TRUE(colourNear(right, f.right)) << right.name().toStdString();
     }
+}
+
+namespace {
+bool reddish(const QImage& shown)
+{
+    return qRed(shown.pixel(91, 104)) > 200 && qGreen(shown.pixel(91, 104)) < 60;
+}
+bool greenish(const QImage& shown)
+{
+    return qGreen(shown.pixel(91, 104)) > 200 && qRed(shown.pixel(91, 104)) < 60;
+}
+bool placeholder(const QImage& shown)
+{
+    return qBlue(shown.pixel(91, 30)) > 150 && qRed(shown.pixel(91, 30)) < 150;
+}
+} // namespace
+
+// Rows clicked before the first one's picture is ready: only the last clicked is ever shown.
+TEST_F(RowInspectionTest, QuickClicksShowOnlyTheLastClickedRow)
+{
+    QImage green(40, 30, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    green.save(&buffer, "PNG");
+    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/green.png"), png));
+    script->folders = {dir.path()};
+    window->control<QPushButton>(QStringLiteral("按钮_选择"))->click();
+
+    const struct {
+        std::vector<const char*> clicks;
+        const char* caption;
+        bool (*looks)(const QImage&);
+    } cases[] = {
+        {{"a b.jpg", "a.txt", "green.png"}, "[ green.png ]显示正常", greenish},
+        {{"green.png", "a b.jpg"}, "[ a b.jpg ]显示正常", reddish},
+        {{"a b.jpg", "green.png", "a.txt"}, "[ a.txt ]非图片文件", placeholder},
+        {{"a.txt", "green.png", "a.txt", "a b.jpg"}, "[ a b.jpg ]显示正常", reddish},
+    };
+    RowPictureLoader* loader = window->verificationPage()->rowPictures;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        QSignalSpy shown(loader, &RowPictureLoader::pictureReady);
+        rowPictureHold().hold();
+        auto released = qScopeGuard([] { rowPictureHold().release(); });
+        for (const char* name : c.clicks) {
+            click(QString::fromUtf8(name));
+            QCoreApplication::processEvents(); // whatever is ready may arrive between clicks
+        }
+        released.dismiss();
+        rowPictureHold().release();
+        ASSERT_TRUE(rowPictureShown());
+        ASSERT_EQ(shown.count(), 1) << "an earlier row's picture was shown";
+        const QString last = QString::fromUtf8(c.clicks.back());
+        EXPECT_EQ(shown.at(0).at(0).value<RowPicture>().name, last);
+        EXPECT_EQ(label("标签_标识")->text(), QString::fromUtf8(c.caption));
+        EXPECT_TRUE(c.looks(canvas().convertToFormat(QImage::Format_RGB32)));
+    }
+}
+
+// While a row's picture is being decoded, the window goes on serving its events, and the
+// picture is shown once it is ready.
+TEST_F(RowInspectionTest, TheWindowKeepsTurningWhileARowDecodes)
+{
+    rowPictureHold().hold();
+    auto released = qScopeGuard([] { rowPictureHold().release(); });
+    click(QStringLiteral("a b.jpg"));
+    bool fired = false;
+    QTimer::singleShot(0, [&fired] { fired = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&fired] { return fired; }, 10000));
+    EXPECT_EQ(label("标签_标识")->text(), QString()) << "shown before its decode was done";
+    EXPECT_EQ(window->control<QLineEdit>(QStringLiteral("编辑框_序号"))->text(),
+              window->grid()->cellText(window->grid()->currentRow(), 0)) << "the number comes at once";
+    released.dismiss();
+    rowPictureHold().release();
+    ASSERT_TRUE(rowPictureShown());
+    EXPECT_EQ(label("标签_标识")->text(), QStringLiteral("[ a b.jpg ]显示正常"));
+    EXPECT_TRUE(reddish(canvas().convertToFormat(QImage::Format_RGB32)));
 }
