@@ -5,7 +5,7 @@ TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 PACKAGE_BUILD ?= build-package
 FUZZ_SECONDS ?= 60
-FUZZERS    := picture_verdict_fuzzer name_layer_fuzzer bmp_writers_fuzzer stage_geometry_fuzzer
+FUZZERS    := picture_verdict_fuzzer name_layer_fuzzer bmp_writers_fuzzer stage_geometry_fuzzer zip_index_fuzzer
 JOBS       ?= $(shell nproc)
 CMAKE_GEN  := -G Ninja
 CTEST_ENV  := QT_QPA_PLATFORM=offscreen

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -30,9 +31,9 @@ namespace {
 constexpr const char* usage =
     "Usage: batchpic                      start the window\n"
     "       batchpic verify FOLDER [--recursive] [OPTIONS]\n"
-    "       batchpic verify --files-from FILE|- [--null] [OPTIONS]\n"
+    "       batchpic verify --files-from FILE|- [--null] [--recursive] [OPTIONS]\n"
     "       batchpic crop --out DIR [--recursive] [CROP OPTIONS] FOLDER|FILE...\n"
-    "       batchpic crop --out DIR --files-from FILE|- [--null] [CROP OPTIONS]\n"
+    "       batchpic crop --out DIR --files-from FILE|- [--null] [--recursive] [CROP OPTIONS]\n"
     "       batchpic --help | --version\n"
     "OPTIONS: [--limit W*H | --no-limit] [--threads N] [--format text|csv|json] [--]\n"
     "CROP OPTIONS: [--threads N] [--format text|csv|json] [--]\n"
@@ -45,6 +46,13 @@ constexpr const char* usage =
     "                    failed line with the reason, and the run goes on\n"
     "  --files-from FILE exactly the paths listed in FILE (- for standard input), one a line,\n"
     "                    in their order, printed as listed; --null: separated by NUL bytes\n"
+    "A .zip archive named as FOLDER, as a line of FILE or to crop is read like a folder: its\n"
+    "members, those at its top (with --recursive, all of them) in the archive's order, each\n"
+    "as the archive's path, \"/\" and the member's path as stored (a line may name one member\n"
+    "so). Nothing is unpacked. An encrypted member fails with \"加密的文件，无法读取\"; a\n"
+    "damaged archive gives the members it still holds, then one failed line for the rest\n"
+    "(\"压缩包已损坏，其余文件无法读取：\" and why); one that cannot be read at all is one\n"
+    "failed line (\"压缩包无法读取：\" and why), or, as FOLDER, status 2.\n"
     "  --                ends the options: what follows is the folder, even if it begins with -\n"
     "crop crops every picture named, or found in a folder named, by its face as the window's\n"
     "\"人脸裁剪\" does: the largest face placed as on an ID photo in the 316*372 frame, written\n"
@@ -171,7 +179,7 @@ QString parseVerify(const QStringList& args, Options& options)
         }
     }
     if (!options.filesFrom.isEmpty())
-        return !options.folder.isEmpty() || options.recursive ? QStringLiteral("--files-from takes the place of FOLDER and --recursive") : QString();
+        return !options.folder.isEmpty() ? QStringLiteral("--files-from takes the place of FOLDER") : QString();
     if (options.null)
         return QStringLiteral("--null goes with --files-from");
     return options.folder.isEmpty() ? QStringLiteral("verify needs a folder") : QString();
@@ -228,7 +236,7 @@ QString parseCrop(const QStringList& args, Options& options)
     if (options.out.isEmpty())
         return QStringLiteral("crop needs --out DIR");
     if (!options.filesFrom.isEmpty())
-        return !options.operands.isEmpty() || options.recursive ? QStringLiteral("--files-from takes the place of FOLDER|FILE and --recursive") : QString();
+        return !options.operands.isEmpty() ? QStringLiteral("--files-from takes the place of FOLDER|FILE") : QString();
     if (options.null)
         return QStringLiteral("--null goes with --files-from");
     return options.operands.isEmpty() ? QStringLiteral("crop needs a folder or a file") : QString();
@@ -368,10 +376,33 @@ QByteArray line(const CheckedEntry& e, Format format)
     return {};
 }
 
-// A sub-folder that cannot be read is one failed line with the system's reason.
-RowOutcome unreadableFolder(int error)
+// A line that fails by itself, with no picture looked at.
+RowOutcome failedLine(const QString& reason)
 {
-    return {resolutionText(0, 0), vtext::failure(), QStringLiteral("文件夹无法读取：") + QString::fromLocal8Bit(std::strerror(error)), true};
+    return {resolutionText(0, 0), vtext::failure(), reason, true};
+}
+
+// What a walk's entry that stands for something unreadable says: a sub-folder that cannot be
+// read, or the rest of a damaged archive.
+QString walkFailure(const FolderStream& stream, int error)
+{
+    if (error == FolderStream::brokenArchive)
+        return QStringLiteral("压缩包已损坏，其余文件无法读取：") + stream.brokenReason();
+    return QStringLiteral("文件夹无法读取：") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString unreadableArchive(const FolderStream& stream)
+{
+    return QStringLiteral("压缩包无法读取：") + stream.errorText();
+}
+
+// A regular file whose name says it is a .zip archive: read like a folder where it is named.
+bool namesArchive(const QString& path)
+{
+    if (!files::isArchiveName(path))
+        return false;
+    const int attributes = files::attributes(path);
+    return attributes != -1 && (attributes & files::Archive);
 }
 
 // The paths of a list, one a line or NUL-separated, taken as bytes: a name may hold any byte
@@ -419,6 +450,44 @@ private:
     int error_ = 0;
 };
 
+// The paths of a list, an archive listed read like a folder where it stands in the list: its
+// members, then (when it is damaged) one entry for the rest.
+class ListedEntries {
+public:
+    ListedEntries(PathList& list, bool recursive) : list_(list), recursive_(recursive) {}
+    // The next path; `failure` is the reason when the entry is a failed line by itself.
+    bool next(QString& path, QString& failure)
+    {
+        failure.clear();
+        for (;;) {
+            if (inArchive_) {
+                int error = 0;
+                if (archive_.next(path, error)) {
+                    if (error)
+                        failure = walkFailure(archive_, error);
+                    return true;
+                }
+                inArchive_ = false;
+            }
+            if (!list_.next(path))
+                return false;
+            if (!namesArchive(path))
+                return true;
+            if (!archive_.open(path, recursive_)) {
+                failure = unreadableArchive(archive_);
+                return true;
+            }
+            inArchive_ = true;
+        }
+    }
+
+private:
+    PathList& list_;
+    bool recursive_;
+    FolderStream archive_;
+    bool inArchive_ = false;
+};
+
 // `summaryErr` carries the part of the report that goes to standard error (csv's summary).
 int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::FILE* err)
 {
@@ -430,8 +499,9 @@ int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::
         if (!path.startsWith(QLatin1Char('/')))
             path = QDir::currentPath() + QLatin1Char('/') + path;
         // Listed the way the first page lists it: every entry, in the file system's order.
+        // A .zip archive is listed as a folder of its members.
         if (!folder.open(path, options.recursive)) {
-            write(err, "batchpic: cannot read the folder " + files::nameToBytes(options.folder) + ": " + std::strerror(folder.error()) + "\n");
+            write(err, "batchpic: cannot read the folder " + files::nameToBytes(options.folder) + ": " + folder.errorText().toUtf8() + "\n");
             return 2;
         }
         source = [&folder](CheckedEntry& entry) {
@@ -439,7 +509,7 @@ int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::
             if (!folder.next(entry.path, error))
                 return false;
             if (error) {
-                entry.outcome = unreadableFolder(error);
+                entry.outcome = failedLine(walkFailure(folder, error));
                 entry.judged = true;
             }
             return true;
@@ -449,7 +519,16 @@ int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::
             write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
             return 2;
         }
-        source = [&list](CheckedEntry& entry) { return list.next(entry.path); };
+        source = [listed = std::make_shared<ListedEntries>(list, options.recursive)](CheckedEntry& entry) {
+            QString failure;
+            if (!listed->next(entry.path, failure))
+                return false;
+            if (!failure.isEmpty()) {
+                entry.outcome = failedLine(failure);
+                entry.judged = true;
+            }
+            return true;
+        };
     }
 
     if (options.format == Format::Csv)
@@ -551,19 +630,34 @@ int cropEntries(const Options& options, Report& out, std::FILE* err)
     bool inFolder = false;
     bool failedToOpen = false;
     PathList list;
-    std::function<bool(QString&, int&)> nextPath;
+    // The next path; `failure` is the reason when the entry is a failed line by itself.
+    std::function<bool(QString&, QString&)> nextPath;
     if (options.filesFrom.isEmpty()) {
-        nextPath = [&](QString& path, int& error) {
-            error = 0;
+        nextPath = [&](QString& path, QString& failure) {
+            failure.clear();
             for (;;) {
                 if (inFolder) {
-                    if (folder.next(path, error))
+                    int error = 0;
+                    if (folder.next(path, error)) {
+                        if (error)
+                            failure = walkFailure(folder, error);
                         return true;
+                    }
                     inFolder = false;
                 }
                 if (operand >= options.operands.size())
                     return false;
                 const QString named = options.operands[operand++];
+                if (namesArchive(named)) {
+                    // An archive that cannot be read is one failed line; the others go on.
+                    path = absolutePath(named);
+                    if (!folder.open(path, options.recursive)) {
+                        failure = unreadableArchive(folder);
+                        return true;
+                    }
+                    inFolder = true;
+                    continue;
+                }
                 files::EntryFacts facts;
                 if (!files::entryFacts(named, facts) || !facts.isFolder) {
                     path = named;
@@ -582,9 +676,8 @@ int cropEntries(const Options& options, Report& out, std::FILE* err)
             write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
             return 2;
         }
-        nextPath = [&list](QString& path, int& error) {
-            error = 0;
-            return list.next(path);
+        nextPath = [listed = std::make_shared<ListedEntries>(list, options.recursive)](QString& path, QString& failure) {
+            return listed->next(path, failure);
         };
     }
 
@@ -593,11 +686,11 @@ int cropEntries(const Options& options, Report& out, std::FILE* err)
     BatchOutputs outputs({});
     const QColor background = stageBackgroundColour();
     const auto source = [&](InOrderEntry<CropLine>& entry) {
-        int error = 0;
-        if (!nextPath(entry.path, error))
+        QString failure;
+        if (!nextPath(entry.path, failure))
             return false;
-        if (error) {
-            entry.outcome = {QStringLiteral("文件夹无法读取：") + QString::fromLocal8Bit(std::strerror(error)), {}};
+        if (!failure.isEmpty()) {
+            entry.outcome = {failure, {}};
             entry.judged = true;
             return true;
         }

@@ -5,6 +5,9 @@
 //
 //   batchpic verify FOLDER [--limit W*H | --no-limit] [--threads N] [--format text|csv|json] [--]
 //
+// A .zip archive named as FOLDER, as a line of a list or to crop is read like a folder of its
+// members.
+//
 // Exit status 0 when every entry succeeded, 1 when any failed, 2 for a usage error, a
 // folder that cannot be read or a report that cannot be written (standard output, or the
 // part of it that goes to standard error, closed or full).

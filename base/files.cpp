@@ -4,7 +4,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include "base/archive_index.h"
 #include "base/text_bytes.h"
+#include "base/zip_member_reader.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -388,7 +390,28 @@ private:
     qint64 size_;
 };
 
+// The same view of an archive's member, over a reader of its own.
+class MemberDevice final : public QIODevice {
+public:
+    explicit MemberDevice(std::unique_ptr<ZipMemberReader> member) : member_(std::move(member))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    ~MemberDevice() override { close(); }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return member_->size(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override { return member_->readAt(pos(), data, maxSize); }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    std::unique_ptr<ZipMemberReader> member_;
+};
+
 } // namespace
+
+ReadFile::ReadFile() = default;
 
 ReadFile::~ReadFile()
 {
@@ -402,13 +425,44 @@ bool ReadFile::open(const QString& path)
         ::close(fd_);
         fd_ = -1;
     }
+    member_.reset();
+    encrypted_ = false;
     size_ = 0;
     fd_ = openRegular(nameToBytes(path), size_);
-    return fd_ >= 0;
+    return fd_ >= 0 || openMember(path);
+}
+
+// A path that names nothing the system can open may name a member of an archive.
+bool ReadFile::openMember(const QString& path)
+{
+    const auto split = splitMemberPath(path);
+    if (!split)
+        return false;
+    qint64 archiveSize = 0;
+    const int fd = openRegular(nameToBytes(split->archive), archiveSize);
+    if (fd < 0)
+        return false;
+    QString error;
+    const auto index = archiveIndex(fd, error);
+    const ZipMember* member = index ? index->find(split->member) : nullptr;
+    if (!member || member->directory) {
+        ::close(fd);
+        return false;
+    }
+    if (member->encrypted()) {
+        encrypted_ = true;
+        ::close(fd);
+        return false;
+    }
+    member_ = std::make_unique<ZipMemberReader>(fd, *member);
+    size_ = member_->size();
+    return true;
 }
 
 qint64 ReadFile::readAt(qint64 offset, char* data, qint64 count) const
 {
+    if (member_)
+        return member_->readAt(offset, data, count);
     if (fd_ < 0 || offset < 0 || count < 0)
         return -1;
     return preadFully(fd_, offset, data, count);
@@ -416,6 +470,8 @@ qint64 ReadFile::readAt(qint64 offset, char* data, qint64 count) const
 
 bool ReadFile::readAll(QByteArray& out, qint64 cap) const
 {
+    if (member_)
+        return member_->readAll(out, cap);
     if (fd_ < 0) {
         out.resize(0);
         return false;
@@ -425,6 +481,10 @@ bool ReadFile::readAll(QByteArray& out, qint64 cap) const
 
 std::unique_ptr<QIODevice> ReadFile::device() const
 {
+    if (member_) {
+        auto own = member_->another();
+        return own ? std::make_unique<MemberDevice>(std::move(own)) : nullptr;
+    }
     if (fd_ < 0)
         return nullptr;
     const int own = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
@@ -562,7 +622,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes)
 bool removeFile(const QString& path)
 {
     const QByteArray name = nameToBytes(path);
-    return !name.isEmpty() && !isDenied(name) && ::unlink(name.constData()) == 0;
+    return !name.isEmpty() && !isDenied(name) && !isArchiveMember(path) && ::unlink(name.constData()) == 0;
 }
 
 bool makeFolder(const QString& path)
@@ -671,3 +731,5 @@ QString recoverChosenPath(const QString& shown)
 }
 
 } // namespace files
+
+static_assert(files::ReadFile::memberHoldCap == ZipMemberReader::holdCap, "a member holds what a worker's buffer holds");

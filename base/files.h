@@ -11,6 +11,9 @@
 #include <memory>
 #include <optional>
 
+class ZipMemberReader;
+struct ZipIndex;
+
 namespace files {
 
 // File name bytes <-> QString. Valid UTF-8 decodes as usual; every byte of an invalid
@@ -157,22 +160,30 @@ private:
     bool failed_ = false;
 };
 
-// Deletes a file; false on failure.
+// Deletes a file; false on failure, and always for a member of an archive: an archive is
+// never changed.
 bool removeFile(const QString& path);
 
 // A regular file opened for reading: a reader looks at its size and first bytes, then reads
 // it whole into a buffer it keeps, or streams it. Opening anything but a regular file (a
-// FIFO, a device, a folder) fails at once without blocking. Closes itself.
+// FIFO, a device, a folder) fails at once without blocking. A member of a .zip archive (see
+// splitMemberPath) opens as a file of its declared size whose bytes are inflated as the
+// reads ask, never written anywhere. Closes itself.
 class ReadFile {
 public:
-    ReadFile() = default;
+    // Of a member, at most this much is kept in memory; beyond it the member is streamed.
+    static constexpr qint64 memberHoldCap = qint64(64) << 20;
+
+    ReadFile();
     ~ReadFile();
     ReadFile(const ReadFile&) = delete;
     ReadFile& operator=(const ReadFile&) = delete;
 
     bool open(const QString& path);
-    bool isOpen() const { return fd_ >= 0; }
-    // Size when opened.
+    bool isOpen() const { return fd_ >= 0 || member_; }
+    // After a failed open: the path is an encrypted member of an archive, which is never read.
+    bool encrypted() const { return encrypted_; }
+    // Size when opened (a member's declared size).
     qint64 size() const { return size_; }
     // Up to `count` bytes from `offset`; the number read (short at the end), -1 on error.
     qint64 readAt(qint64 offset, char* data, qint64 count) const;
@@ -184,13 +195,63 @@ public:
     std::unique_ptr<QIODevice> device() const;
 
 private:
+    bool openMember(const QString& path);
+
     int fd_ = -1;
     qint64 size_ = 0;
+    bool encrypted_ = false;
+    std::unique_ptr<ZipMemberReader> member_;
 };
 
 // The first `count` bytes of a regular file (fewer when it is shorter); false when it
 // cannot be opened as a regular file.
 bool readHead(const QString& path, QByteArray& out, qint64 count);
+
+// ---- archives ----------------------------------------------------------------------------
+// A .zip archive reads like a folder whose entries are its members. A member is named by
+// one path: the archive's path, "/", the member's path exactly as the archive stores it (its
+// bytes as this layer names them, or the UTF-8 name of a valid Unicode Path field), so
+// "/收件/照片.zip/证件照/张三.jpg". Such a path is never cleaned: "x.zip/../a.jpg" is the
+// member "../a.jpg", never the file beside the archive.
+
+// True when the name ends in ".zip", any case (the name only; nothing is looked at).
+bool isArchiveName(const QString& path);
+
+struct MemberPath {
+    QString archive;
+    QString member;
+};
+
+// The archive and the member a path names: the first prefix whose last part ends in ".zip"
+// and that is a regular file, and the rest after its "/" (which may itself begin with "/",
+// hold "..", anything). None when no such prefix exists or nothing follows it.
+std::optional<MemberPath> splitMemberPath(const QString& path);
+bool isArchiveMember(const QString& path);
+
+// The members of one archive in the archive's order, folder entries left out. An archive
+// that is cut or damaged gives the members that can still be reached, then says it is broken.
+class ArchiveListing {
+public:
+    ArchiveListing();
+    ~ArchiveListing();
+    ArchiveListing(const ArchiveListing&) = delete;
+    ArchiveListing& operator=(const ArchiveListing&) = delete;
+
+    // False when the file is no archive that can be read at all; error() says why.
+    bool open(const QString& archive);
+    QString error() const { return error_; }
+    // The next member's path (archive + "/" + member); false at the end, or where a broken
+    // archive stops: then broken() is true and error() says why.
+    bool next(QString& memberPath, bool* encrypted = nullptr);
+    bool broken() const { return broken_; }
+
+private:
+    QString archive_;
+    std::shared_ptr<const ZipIndex> index_;
+    size_t at_ = 0;
+    bool broken_ = false;
+    QString error_;
+};
 
 // Test seam: while a path is denied, every attempt to open it (file or folder) fails as
 // if permission were refused. Tests run as root, where file modes hide nothing.

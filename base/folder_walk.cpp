@@ -1,5 +1,6 @@
 #include "base/folder_walk.h"
 
+#include <cstring>
 #include <utility>
 
 #include "base/files.h"
@@ -24,8 +25,55 @@ bool isListed(const QString& path, files::FolderReader::Kind kind)
 }
 } // namespace
 
-void walkFolder(QString& folder, const FolderVisitor& visitor)
+namespace {
+
+// The path without the slashes that end it.
+QString withoutEndSlashes(const QString& path)
 {
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == QLatin1Char('/'))
+        --end;
+    return path.left(end);
+}
+
+// A regular file named as an archive: listed for its members rather than opened as a folder.
+bool namesArchive(const QString& path)
+{
+    const QString trimmed = withoutEndSlashes(path);
+    if (!files::isArchiveName(trimmed))
+        return false;
+    const int attributes = files::attributes(trimmed);
+    return attributes != -1 && (attributes & files::Archive);
+}
+
+void walkArchive(const QString& archive, const FolderVisitor& visitor, const BrokenArchive& broken)
+{
+    files::ArchiveListing listing;
+    if (!listing.open(archive))
+        return;
+    const qsizetype base = archive.size() + 1;
+    QStringList members;
+    for (QString path; listing.next(path);)
+        members << path.mid(base);
+    sortByName(members);
+    for (const QString& member : std::as_const(members)) {
+        const qsizetype slash = member.lastIndexOf(QLatin1Char('/'));
+        visitor(archive + QLatin1Char('/') + member.left(slash + 1), member.mid(slash + 1));
+    }
+    if (listing.broken() && broken)
+        broken(archive, listing.error());
+}
+
+} // namespace
+
+void walkFolder(QString& folder, const FolderVisitor& visitor, const BrokenArchive& broken)
+{
+    if (namesArchive(folder)) {
+        const QString archive = withoutEndSlashes(folder);
+        folder = archive + QLatin1Char('/');
+        walkArchive(archive, visitor, broken);
+        return;
+    }
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     const QString base = folder; // the visitor gets copies; the folder text stays fixed here
@@ -54,7 +102,22 @@ FolderStream::~FolderStream() = default;
 bool FolderStream::open(const QString& folder, bool recursive)
 {
     levels_.clear();
+    archive_.reset();
+    archiveError_.clear();
+    brokenReason_.clear();
     recursive_ = recursive;
+    if (namesArchive(folder)) {
+        archivePath_ = withoutEndSlashes(folder);
+        archive_ = std::make_unique<files::ArchiveListing>();
+        if (!archive_->open(archivePath_)) {
+            archiveError_ = archive_->error();
+            archive_.reset();
+            error_ = EINVAL;
+            return false;
+        }
+        error_ = 0;
+        return true;
+    }
     auto reader = std::make_unique<files::FolderReader>();
     if (!reader->open(folder)) {
         error_ = reader->error();
@@ -65,8 +128,35 @@ bool FolderStream::open(const QString& folder, bool recursive)
     return true;
 }
 
+QString FolderStream::errorText() const
+{
+    return archiveError_.isEmpty() ? QString::fromLocal8Bit(std::strerror(error_)) : archiveError_;
+}
+
+bool FolderStream::nextMember(QString& path, int& folderError)
+{
+    const qsizetype base = archivePath_.size() + 1;
+    while (archive_->next(path)) {
+        // Without `recursive`, only the members at the archive's top, as a folder's entries.
+        if (recursive_ || path.indexOf(QLatin1Char('/'), base) < 0) {
+            folderError = 0;
+            return true;
+        }
+    }
+    const bool broken = archive_->broken();
+    brokenReason_ = archive_->error();
+    archive_.reset();
+    if (!broken)
+        return false;
+    path = archivePath_;
+    folderError = brokenArchive;
+    return true;
+}
+
 bool FolderStream::next(QString& path, int& folderError)
 {
+    if (archive_)
+        return nextMember(path, folderError);
     QString name;
     files::FolderReader::Kind kind = files::FolderReader::Unknown;
     while (!levels_.empty()) {

@@ -94,7 +94,8 @@ TrashOutcome moveToTrash(const QString& path)
 {
     const QByteArray source = files::nameToBytes(path);
     struct stat st;
-    if (source.isEmpty() || files::faults::blocked(path) || ::lstat(source.constData(), &st) != 0)
+    // A member of an archive is never taken out of it, whatever a caller made of its path.
+    if (source.isEmpty() || files::faults::blocked(path) || files::isArchiveMember(path) || ::lstat(source.constData(), &st) != 0)
         return TrashOutcome::Failed;
 
     const QString trash = trashFolder();

@@ -8,74 +8,12 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "bench_support.h"
 #include "photo_set.h"
 
-extern char** environ;
-
 namespace {
-struct ChildRun {
-    double firstLineMs = -1;
-    double seconds = 0;
-    double cpuSeconds = 0; // user and system time of the child and what it waited for
-    long peakKb = 0;
-    long lines = 0;
-    int status = -1;
-};
-
-double cpuOf(const rusage& usage)
-{
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Runs argv with its standard output read here line by line and dropped.
-ChildRun runChild(const std::vector<QByteArray>& args)
-{
-    ChildRun run;
-    std::vector<char*> argv;
-    for (const QByteArray& a : args)
-        argv.push_back(const_cast<char*>(a.constData()));
-    argv.push_back(nullptr);
-    int ends[2];
-    if (::pipe(ends) != 0)
-        return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, ends[0]);
-    posix_spawn_file_actions_addclose(&actions, ends[1]);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    if (spawned != 0) {
-        ::close(ends[0]);
-        return run;
-    }
-    char chunk[65536];
-    for (ssize_t n; (n = ::read(ends[0], chunk, sizeof chunk)) > 0;) {
-        const long newLines = long(std::count(chunk, chunk + n, '\n'));
-        if (newLines > 0 && run.firstLineMs < 0)
-            run.firstLineMs = secondsSince(start) * 1000;
-        run.lines += newLines;
-    }
-    ::close(ends[0]);
-    int status = 0;
-    rusage usage{};
-    ::wait4(child, &status, 0, &usage);
-    run.seconds = secondsSince(start);
-    run.cpuSeconds = cpuOf(usage);
-    run.peakKb = usage.ru_maxrss;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
 // Adds hard links to `photos` in `folder` until it holds `count` entries.
 bool linkUpTo(const QString& folder, const std::vector<QString>& photos, int from, int count)
 {

@@ -170,6 +170,7 @@ const char* verdictName(int v)
     case PictureVerdict::Damaged: return "damaged";
     case PictureVerdict::NoPicture: return "no picture";
     case PictureVerdict::TooLargeToJudge: return "too large to judge";
+    case PictureVerdict::Encrypted: return "encrypted";
     }
     return "?";
 }

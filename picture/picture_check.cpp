@@ -29,6 +29,9 @@
 // large to hold is no fault: a picture beyond the budget is read in pieces and judged like
 // any other.
 
+// A member of an archive is held in memory as far as a file is read whole.
+static_assert(files::ReadFile::memberHoldCap == ReadBuffer::readCap);
+
 namespace {
 
 // Enough leading bytes for the probe's file-name case (a name is no longer than the system
@@ -140,7 +143,7 @@ PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer, CancelH
 {
     files::ReadFile file;
     if (!file.open(path))
-        return {PictureVerdict::NoPicture, 0, 0};
+        return {file.encrypted() ? PictureVerdict::Encrypted : PictureVerdict::NoPicture, 0, 0};
     QByteArray& bytes = buffer.bytes();
     readHead(file, bytes);
     const QByteArray head(bytes.constData(), bytes.size());

@@ -11,8 +11,9 @@
 
 // TooLargeToJudge: a sound header, but even reading the data a piece at a time needs more
 // memory than the whole decode budget (a progressive JPEG's coefficients, one huge row), or
-// the format cannot be read in pieces; whether the data is sound is not known.
-enum class PictureVerdict { Picture, Damaged, NoPicture, TooLargeToJudge };
+// the format cannot be read in pieces; whether the data is sound is not known. Encrypted: a
+// member of an archive whose data is encrypted, which is never read.
+enum class PictureVerdict { Picture, Damaged, NoPicture, TooLargeToJudge, Encrypted };
 
 // width and height are the probe's figures for the file's bytes, (0, 0) when it cannot measure.
 struct PictureFacts {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program, its tests and benchmarks need (GNU parallel for
+# Installs the Debian packages the program, its tests and benchmarks need (libarchive for the
+# members of .zip archives, zlib for the tests' zip writer; GNU parallel for
 # the test that shares a check among jobs, jpeginfo and vipsthumbnail (libvips-tools) as
 # benchmarks' references, scikit-image
 # for the sample portrait and cat the face tests search); with the
@@ -13,6 +14,7 @@ packages=(
   qt6-base-dev qt6-image-formats-plugins
   libjpeg62-turbo-dev libgif-dev libtiff-dev libpng-dev libwebp-dev
   libdlib-dev liblapack-dev
+  libarchive-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-translations-l10n desktop-file-utils dpkg-dev librsvg2-bin
   xvfb xauth fonts-noto-cjk

@@ -12,6 +12,8 @@ RowOutcome judgeRow(const PictureFacts& facts, bool limitOn, int limitWidth, int
         return {resolution, vtext::failure(), vtext::noPicture(), true};
     case PictureVerdict::Damaged:
         return {resolution, vtext::failure(), vtext::damaged(), true};
+    case PictureVerdict::Encrypted:
+        return {resolution, vtext::failure(), vtext::encrypted(), true};
     case PictureVerdict::TooLargeToJudge:
         // Its header is sound: over the limit it fails as any picture that size does.
         return {resolution, vtext::failure(), overLimit ? vtext::tooLarge() : vtext::tooLargeToJudge(), true};

@@ -12,7 +12,7 @@ struct RowOutcome {
     bool failed = false;
 };
 
-// The first matching case wins: no picture, damaged, too large to judge (failing as over the
+// The first matching case wins: no picture, damaged, encrypted, too large to judge (failing as over the
 // limit when it is), over the limit (when on), within it, or a sound picture with the limit
 // off.
 RowOutcome judgeRow(const PictureFacts& facts, bool limitOn, int limitWidth, int limitHeight);

@@ -29,6 +29,8 @@ inline QString noPicture() { return QStringLiteral("非图片文件，或者图�
 inline QString damaged() { return QStringLiteral("图片已损坏"); }
 // A sound header whose data could not be read within the program's memory, even in pieces.
 inline QString tooLargeToJudge() { return QStringLiteral("图片过大，无法验证"); }
+// A member of an archive whose data is encrypted: the program has no password to read it.
+inline QString encrypted() { return QStringLiteral("加密的文件，无法读取"); }
 inline QString tooLarge() { return QStringLiteral("分辨率过高"); }
 inline QString withinLimit() { return QStringLiteral("分辨率正常"); }
 inline QString pictureSound() { return QStringLiteral("图片正常"); }

@@ -25,6 +25,7 @@
 #include "qt_print.h"
 #include "scratch_folder.h"
 #include "window_fixture.h"
+#include "zip_fixtures.h"
 
 namespace {
 struct Outcome {
@@ -585,4 +586,97 @@ TEST(CommandLineProgram, AReportToAClosedOrFullStreamIsStatusTwo)
         if (QByteArray(c.redirections).startsWith("2>"))
             EXPECT_TRUE(program.readAllStandardOutput().contains("a.jpg")) << "the report itself went out";
     }
+}
+
+// Archives on the command line: named as FOLDER, in a list, to crop, a member named alone;
+// every member's line as a folder's entry would have it, damaged and unreadable archives as
+// one failed line each.
+TEST(CommandLineArchives, AnArchiveIsReadLikeAFolderWhereverItIsNamed)
+{
+    QTemporaryDir dir;
+    const QByteArray top = files::nameToBytes(dir.path());
+    const QByteArray zhangSan = "\xd5\xc5\xc8\xfd.jpg";      // GBK 张三.jpg, no UTF-8 flag
+    const QByteArray liSi = "\xd6\xa4\xbc\xfe\xd5\xd5/\xc0\xee\xcb\xc4.jpg"; // GBK 证件照/李四.jpg
+    ZipFixtureMember locked{"locked.jpg", "\x13\x37 encrypted bytes"};
+    locked.encrypted = true;
+    ASSERT_TRUE(writeZip(dir.path() + "/photos.zip", {{zhangSan, jpegOf(300, 200), true},
+                                                      {"\xd6\xa4\xbc\xfe\xd5\xd5/", {}},
+                                                      {liSi, jpegOf(30, 20)},
+                                                      {"wide.jpg", jpegOf(700, 200), true},
+                                                      {"../escape.jpg", jpegOf(10, 10)},
+                                                      locked,
+                                                      {"notes.txt", "text"}}));
+    const QByteArray cutPicture = encodeJpeg(photoLikeImage(200, 150, 5), false);
+    const std::vector<ZipFixtureMember> cutMembers = {{"one.jpg", jpegOf(20, 20)}, {"two.jpg", cutPicture}, {"three.jpg", jpegOf(20, 20)}};
+    ASSERT_TRUE(writeZip(dir.path() + "/cut.zip", cutMembers));
+    ASSERT_TRUE(cutFile(dir.path() + "/cut.zip", zipBytes(cutMembers).indexOf("two.jpg") + 7 + cutPicture.size() / 2));
+    ASSERT_TRUE(files::writeWhole(dir.path() + "/fake.zip", "no archive at all"));
+    ASSERT_TRUE(files::writeWhole(dir.path() + "/list", top + "/photos.zip\n" + top + "/photos.zip/wide.jpg\n" + top + "/fake.zip\n" + top + "/cut.zip\n"));
+    ASSERT_TRUE(files::makeFolder(dir.path() + "/out"));
+
+    // Lines as "path after the folder<TAB>result<TAB>reason"; a reason ending in "：" is followed by why.
+    const QByteArray ok = QStringLiteral("成功\t分辨率正常").toUtf8();
+    const QByteArray tooWide = QStringLiteral("失败\t分辨率过高").toUtf8();
+    const QByteArray noPicture = QStringLiteral("失败\t非图片文件，或者图片不存在").toUtf8();
+    const QByteArray encrypted = QStringLiteral("失败\t加密的文件，无法读取").toUtf8();
+    const QByteArray damaged = QStringLiteral("失败\t图片已损坏").toUtf8();
+    const QByteArray broken = QStringLiteral("失败\t压缩包已损坏，其余文件无法读取：").toUtf8();
+    const QByteArray unreadable = QStringLiteral("失败\t压缩包无法读取：").toUtf8();
+    const QList<QByteArray> topMembers = {"photos.zip/" + zhangSan + "\t" + ok, "photos.zip/wide.jpg\t" + tooWide,
+                                          "photos.zip/locked.jpg\t" + encrypted, "photos.zip/notes.txt\t" + noPicture};
+    const QList<QByteArray> cutLines = {"cut.zip/one.jpg\t" + ok, "cut.zip/two.jpg\t" + damaged, "cut.zip\t" + broken};
+    struct Case {
+        const char* label;
+        std::vector<QByteArray> args;
+        int status;
+        QList<QByteArray> lines;
+    };
+    const Case cases[] = {
+        {"as FOLDER", {"verify", top + "/photos.zip"}, 1, topMembers},
+        {"as FOLDER, recursive",
+         {"verify", top + "/photos.zip", "--recursive"},
+         1,
+         {topMembers[0], "photos.zip/" + liSi + "\t" + ok, topMembers[1], "photos.zip/../escape.jpg\t" + ok, topMembers[2], topMembers[3]}},
+        {"cut short", {"verify", top + "/cut.zip"}, 1, cutLines},
+        {"no archive as FOLDER", {"verify", top + "/fake.zip"}, 2, {}},
+        {"a member alone, in a list with archives",
+         {"verify", "--files-from", top + "/list"},
+         1,
+         topMembers + QList<QByteArray>{"photos.zip/wide.jpg\t" + tooWide, "fake.zip\t" + unreadable} + cutLines},
+        {"crop", {"crop", "--out", top + "/out", top + "/fake.zip", top + "/photos.zip"}, 1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Outcome run = runWith(c.args);
+        EXPECT_EQ(run.status, c.status) << run.err.constData();
+        if (c.status == 2) {
+            EXPECT_TRUE(run.err.startsWith("batchpic: cannot read the folder " + top + "/fake.zip: ")) << run.err.constData();
+            continue;
+        }
+        QList<QByteArray> lines = run.out.split('\n');
+        if (c.args[0] == "crop") {
+            // No face anywhere: each member is named, the unreadable archive and the encrypted
+            // member fail, and nothing is written.
+            ASSERT_EQ(lines.size(), 6) << run.out.constData();
+            EXPECT_TRUE(lines[0].startsWith(top + "/fake.zip\t" + QStringLiteral("压缩包无法读取：").toUtf8())) << lines[0].constData();
+            EXPECT_TRUE(lines[1].startsWith(top + "/photos.zip/" + zhangSan + "\t" + QStringLiteral("未找到人脸").toUtf8()));
+            EXPECT_TRUE(lines[3].startsWith(top + "/photos.zip/locked.jpg\t" + QStringLiteral("图片无法读取").toUtf8()));
+            int written = 0;
+            files::listFolder(dir.path() + "/out", [&written](const QString& n) { written += n != "." && n != ".."; });
+            EXPECT_EQ(written, 0);
+            continue;
+        }
+        ASSERT_EQ(lines.size(), c.lines.size() + 2) << run.out.constData(); // and the summary, the last newline
+        for (qsizetype i = 0; i < c.lines.size(); ++i) {
+            QList<QByteArray> fields = lines[i].split('\t');
+            ASSERT_EQ(fields.size(), 4) << lines[i].constData();
+            ASSERT_TRUE(fields[0].startsWith(top + '/'));
+            const QByteArray seen = fields[0].mid(top.size() + 1) + '\t' + fields[2] + '\t' + fields[3];
+            if (c.lines[i].endsWith(QStringLiteral("：").toUtf8()))
+                EXPECT_TRUE(seen.startsWith(c.lines[i]) && seen.size() > c.lines[i].size()) << seen.constData();
+            else
+                EXPECT_EQ(seen, c.lines[i]);
+        }
+    }
+    emptyFolder(dir.path());
 }

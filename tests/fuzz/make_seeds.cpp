@@ -3,6 +3,7 @@
 // the other targets' seeds use the field layout of fuzz/fuzz_input.h (little-endian, in the
 // order each target takes them).
 #include "picture_fixtures.h"
+#include "zip_fixtures.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -150,6 +151,30 @@ void stageSeeds(const QString& folder)
     }
 }
 
+// Archives as the program meets them: GBK names with no flag, a UTF-8 flag and a Unicode
+// Path field, sizes after the data, zip64 records, an encrypted member, one cut short.
+void zipSeeds(const QString& folder)
+{
+    const QByteArray picture = encodeJpeg(photoLikeImage(8, 6, 7), false, 50);
+    ZipFixtureMember locked{"locked.jpg", "garbage"};
+    locked.encrypted = true;
+    const std::vector<ZipFixtureMember> members = {
+        {"\xd5\xc5\xc8\xfd.jpg", picture},
+        {"\xd6\xa4\xbc\xfe\xd5\xd5/", {}},
+        {QString("李四.jpg").toUtf8(), picture, true, true},
+        {"\xd5\xc5.jpg", picture, true, false, QString("王五.jpg").toUtf8()},
+        {"descriptor.jpg", picture, true, false, {}, false, true},
+        locked,
+    };
+    const QByteArray whole = zipBytes(members);
+    write(folder, "names-and-methods.zip", whole);
+    write(folder, "zip64.zip", zipBytes({members[0], members[4]}, true));
+    write(folder, "cut.zip", whole.left(whole.size() / 2));
+    ZipFixtureMember liar{"liar.txt", QByteArray(3000, 'x'), true};
+    liar.declaredSize = 10;
+    write(folder, "lies-about-its-size.zip", zipBytes({liar}));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -164,5 +189,6 @@ int main(int argc, char** argv)
     nameSeeds(corpus + "/name_layer_fuzzer");
     bmpSeeds(corpus + "/bmp_writers_fuzzer");
     stageSeeds(corpus + "/stage_geometry_fuzzer");
+    zipSeeds(corpus + "/zip_index_fuzzer");
     return ok ? 0 : 1;
 }

@@ -26,6 +26,7 @@ const char* verdictName(PictureVerdict v)
     case PictureVerdict::Damaged: return "Damaged";
     case PictureVerdict::NoPicture: return "NoPicture";
     case PictureVerdict::TooLargeToJudge: return "TooLargeToJudge";
+    case PictureVerdict::Encrypted: return "Encrypted";
     }
     return "?";
 }
