@@ -62,7 +62,7 @@ files::FileIdSet listedPictures(const CropListModel& list, const QString& output
 QString cropOutputPath(const QString& folder, const QString& name)
 {
     QString piece;
-    if (!firstDotPiece(name, piece))
+    if (!servesAsOutputName(name) || !firstDotPiece(name, piece))
         return {};
     return folder + QLatin1Char('/') + piece + QStringLiteral(".jpg");
 }
@@ -71,6 +71,8 @@ CropOutcome cropAndSave(const CropRequest& request)
 {
     if (request.folder.isEmpty())
         return {CropOutcome::NoFolder, {}};
+    if (!servesAsOutputName(request.name))
+        return {CropOutcome::NoOutputName, {}, request.name};
     const QString output = cropOutputPath(request.folder, request.name);
     if (output.isEmpty())
         return {CropOutcome::NoName, {}};
@@ -154,6 +156,9 @@ void reportCropOutcome(CropPage& page, const CropOutcome& outcome)
         return page.showMessage(QStringLiteral("请选择存放路径"));
     case CropOutcome::NoName:
         return page.showMessage(QStringLiteral("请先在列表中点选要裁剪的图片"));
+    case CropOutcome::NoOutputName:
+        log(" 修改图片失败");
+        return page.showMessage(noOutputNameReason() + QStringLiteral("：") + displayName(outcome.name));
     case CropOutcome::Unreadable:
         log(" 修改图片失败");
         return page.showMessage(QStringLiteral("图片无法读取，未裁剪：") + displayName(outcome.name));
