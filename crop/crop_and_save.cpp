@@ -100,6 +100,8 @@ CropOutcome cropAndSave(const CropRequest& request)
         return {CropOutcome::Saved, output};
     if (request.source.isEmpty())
         return {CropOutcome::NoSourcePath, output};
+    if (files::isArchiveMember(request.source))
+        return {CropOutcome::SourceInArchive, output, request.name};
     if (!files::pathExists(request.source))
         return {CropOutcome::SourceMissing, output};
     TrashOutcome removed = TrashOutcome::Failed;
@@ -180,6 +182,13 @@ void reportCropOutcome(CropPage& page, const CropOutcome& outcome)
     case CropOutcome::SourceMissing:
         log(" 修改图片成功");
         return page.showMessage(QStringLiteral("文件不存在，删除失败"));
+    case CropOutcome::SourceInArchive: {
+        // Said, not refused: the crop is made, only the archive stays as it is.
+        const QString kept = QStringLiteral("压缩包内的图片不会被删除：") + displayName(outcome.name);
+        log(" 修改图片成功");
+        page.appendLog(currentStamp() + QLatin1Char(' ') + kept);
+        return page.showMessage(kept);
+    }
     case CropOutcome::SourceKept:
         log(" 修改图片成功");
         log(" 文件删除失败");

@@ -35,6 +35,7 @@ struct CropOutcome {
         Saved,           // written; the source was not to be removed
         NoSourcePath,    // written; no source path to remove
         SourceMissing,   // written; the source no longer exists
+        SourceInArchive, // written; the source is an archive's member, and archives are never changed
         SourceKept,      // written; the source could not be removed
         SourceTrashed,   // written; the source moved to the trash
         SourceDeleted,   // written; no trash, the source deleted
