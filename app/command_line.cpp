@@ -579,6 +579,7 @@ CropLine cropLine(const FaceCropResult& result)
         return {QStringLiteral("已裁剪"), result.output, true};
     case FaceCropOutcome::NoFace:
         return {QStringLiteral("未找到人脸"), result.output};
+    case FaceCropOutcome::NoOutputName:
     case FaceCropOutcome::NoPicture:
     case FaceCropOutcome::TooLargeToHold:
     case FaceCropOutcome::ReplacesPicture:

@@ -5,14 +5,34 @@
 #include <QMessageBox>
 
 #include "base/file_chooser.h"
+#include "base/files.h"
 
 QString QtDialogs::chooseFolder(QWidget* parent, const QString& title)
 {
-    FileChooser dialog(parent, FileChooser::Kind::Folder, title, startFolder());
+    return chooseIn(false, parent, title);
+}
+
+QString QtDialogs::chooseFolderOrArchive(QWidget* parent, const QString& title)
+{
+    return chooseIn(true, parent, title);
+}
+
+QString QtDialogs::chooseIn(bool archivesToo, QWidget* parent, const QString& title)
+{
+    const auto kind = archivesToo ? FileChooser::Kind::FolderOrArchive : FileChooser::Kind::Folder;
+    FileChooser dialog(parent, kind, title, startFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.chosen().isEmpty())
         return {};
-    lastFolder = dialog.chosen();
-    return lastFolder;
+    const QString& chosen = dialog.chosen();
+    files::EntryFacts facts;
+    // The next chooser opens where this one was: beside a chosen archive, in its folder.
+    if (files::entryFacts(chosen, facts) && !facts.isFolder) {
+        const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
+        lastFolder = slash <= 0 ? QStringLiteral("/") : chosen.left(slash);
+    } else {
+        lastFolder = chosen;
+    }
+    return chosen;
 }
 
 QString QtDialogs::chooseOpenFile(QWidget* parent, const QString& filter)

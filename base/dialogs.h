@@ -15,6 +15,9 @@ public:
     // bytes as U+DC80..U+DCFF escapes.
     // A folder's path without a trailing separator ("/" keeps its own); empty on cancel.
     virtual QString chooseFolder(QWidget* parent, const QString& title) = 0;
+    // A folder, or a .zip archive read like one; empty on cancel. Answered as a folder
+    // choice where the dialogs offer no archives.
+    virtual QString chooseFolderOrArchive(QWidget* parent, const QString& title) { return chooseFolder(parent, title); }
     // One existing file matching `filter` (e.g. "*.jpg *.bmp"); empty on cancel.
     virtual QString chooseOpenFile(QWidget* parent, const QString& filter) = 0;
     // A modal message box with the caption "信息：" and one OK button.
@@ -30,11 +33,13 @@ public:
 class QtDialogs : public Dialogs {
 public:
     QString chooseFolder(QWidget* parent, const QString& title) override;
+    QString chooseFolderOrArchive(QWidget* parent, const QString& title) override;
     QString chooseOpenFile(QWidget* parent, const QString& filter) override;
     void message(QWidget* parent, const QString& text) override;
     QAction* popUpMenu(QMenu* menu, const QPoint& screenPos) override;
 
 private:
+    QString chooseIn(bool archivesToo, QWidget* parent, const QString& title);
     QString startFolder() const;
 
     QString lastFolder;

@@ -53,7 +53,7 @@ FileChooser::FileChooser(QWidget* parent, Kind kind, const QString& title, const
     : QDialog(parent), kind(kind), model(new FolderModel(this))
 {
     setObjectName(QStringLiteral("FileChooser"));
-    setWindowTitle(title.isEmpty() ? dialogText(kind == Kind::Folder ? "Find Directory" : "Open") : title);
+    setWindowTitle(title.isEmpty() ? dialogText(kind != Kind::OpenFile ? "Find Directory" : "Open") : title);
     model->setFoldersOnly(kind == Kind::Folder);
     buildWidgets();
     setNameFilters(filter);
@@ -179,7 +179,7 @@ void FileChooser::buildWidgets()
     splitter->setSizes({70, 510});
     grid->addWidget(splitter, 1, 0, 1, 3);
 
-    auto* fileNameLabel = new QLabel(kind == Kind::Folder ? dialogText("Directory:") : dialogText("File &name:"), this);
+    auto* fileNameLabel = new QLabel(kind != Kind::OpenFile ? dialogText("Directory:") : dialogText("File &name:"), this);
     fileNameLabel->setObjectName(QStringLiteral("fileNameLabel"));
     fileNameEdit = new QLineEdit(this);
     fileNameEdit->setObjectName(QStringLiteral("fileNameEdit"));
@@ -193,7 +193,7 @@ void FileChooser::buildWidgets()
     auto* buttonBox = new QDialogButtonBox(Qt::Vertical, this);
     buttonBox->setObjectName(QStringLiteral("buttonBox"));
     QPushButton* acceptButton = buttonBox->addButton(QDialogButtonBox::Open);
-    acceptButton->setText(kind == Kind::Folder ? dialogText("&Choose") : dialogText("&Open"));
+    acceptButton->setText(kind != Kind::OpenFile ? dialogText("&Choose") : dialogText("&Open"));
     acceptButton->setDefault(true);
     buttonBox->addButton(QDialogButtonBox::Cancel);
     connect(buttonBox, &QDialogButtonBox::accepted, this, &FileChooser::accept);
@@ -234,6 +234,11 @@ void FileChooser::setNameFilters(const QString& filter)
 {
     if (kind == Kind::Folder) {
         fileTypeCombo->addItem(dialogText("Directories"));
+        return;
+    }
+    if (kind == Kind::FolderOrArchive) {
+        fileTypeCombo->addItem(QStringLiteral("文件夹或压缩包 (*.zip)"));
+        model->setNamePatterns({QStringLiteral("*.zip")});
         return;
     }
     // "Label (pattern pattern)" as the toolkit reads it; a filter without brackets is its
@@ -405,7 +410,7 @@ void FileChooser::selectionChanged()
 {
     const QModelIndex entry = selectedEntry();
     // As in the toolkit's dialog: a folder picked in a file dialog is a way in, not a name.
-    if (entry.isValid() && (kind == Kind::Folder || !model->isFolder(entry)) && !fileNameEdit->hasFocus())
+    if (entry.isValid() && (kind != Kind::OpenFile || !model->isFolder(entry)) && !fileNameEdit->hasFocus())
         showEntryName(entry);
 }
 
@@ -440,7 +445,7 @@ QString FileChooser::typedPath(const QString& text) const
 
 void FileChooser::warnMissing(const QString& text)
 {
-    const char* message = kind == Kind::Folder
+    const char* message = kind != Kind::OpenFile
         ? "%1\nDirectory not found.\nPlease verify the correct directory name was given."
         : "%1\nFile not found.\nPlease verify the correct file name was given.";
     QMessageBox::warning(this, windowTitle(), dialogText(message).arg(text));
@@ -457,7 +462,7 @@ void FileChooser::accept()
     const QString text = fileNameEdit->text();
     if (text.isEmpty()) {
         const QModelIndex entry = selectedEntry();
-        if (kind == Kind::Folder)
+        if (kind != Kind::OpenFile)
             finish(model->folder());
         else if (model->isFolder(entry))
             go(model->path(entry), true);
@@ -469,8 +474,8 @@ void FileChooser::accept()
         warnMissing(text);
         return;
     }
-    if (kind == Kind::Folder) {
-        if (facts.isFolder)
+    if (kind != Kind::OpenFile) {
+        if (facts.isFolder || (kind == Kind::FolderOrArchive && files::isArchiveName(path)))
             finish(path);
         else
             warnMissing(text);

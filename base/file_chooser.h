@@ -20,7 +20,9 @@ class QTreeView;
 class FileChooser : public QDialog {
     Q_OBJECT
 public:
-    enum class Kind { Folder, OpenFile };
+    // FolderOrArchive chooses a folder as Folder does, or a .zip archive listed beside the
+    // folders, which the pages read like a folder.
+    enum class Kind { Folder, FolderOrArchive, OpenFile };
 
     // `filter` as the toolkit's dialogs take it: "Pictures (*.jpg *.bmp);;All (*)", or bare
     // patterns; OpenFile only.

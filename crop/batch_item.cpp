@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "crop/bmp_bytes.h"
+#include "crop/name_cut.h"
 #include "picture/decode_budget.h"
 #include "picture/display_decode.h"
 
@@ -165,6 +166,8 @@ bool BatchOutputs::claim(const QString& folder, const QString& name)
 
 BatchItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelHook cancelled)
 {
+    if (!servesAsOutputName(item.name))
+        return {BatchItemOutcome::NoOutputName, {}};
     const QString output = batchOutputPath(item.folder, item.name);
     const QSize target(item.width, item.height);
     if (!batchSizeAccepted(item.width, item.height))

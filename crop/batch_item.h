@@ -26,6 +26,7 @@ struct BatchItem {
 
 enum class BatchItemOutcome {
     Written,
+    NoOutputName,     // the item's name cannot name a file ("." or "..")
     NoPicture,        // the file is no picture, or could not be read
     TooLargeToHold,   // the picture never fits the decode budget
     TooLarge,         // the target size is not accepted

@@ -59,6 +59,8 @@ QString failureReason(BatchItemOutcome outcome)
     case BatchItemOutcome::Written:
     case BatchItemOutcome::Cancelled:
         return {};
+    case BatchItemOutcome::NoOutputName:
+        return noOutputNameReason();
     case BatchItemOutcome::NoPicture:
         return QStringLiteral("图片无法读取");
     case BatchItemOutcome::TooLargeToHold:
@@ -108,12 +110,15 @@ bool handOver(CropPage& page, int position)
     const QString path = list.text(position, cropcol::Path);
     const QString name = list.text(position, cropcol::Name);
     const QString folder = page.outputFolder();
-    // Of two items of one name, the first handed over writes the output and the other fails
-    // at once instead of replacing it.
-    if (!currentOutputs()->claim(folder, name)) {
+    // An item whose name names no file fails at once and claims no output. Of two items of
+    // one name, the first handed over writes the output and the other fails at once instead
+    // of replacing it.
+    const bool named = servesAsOutputName(name);
+    if (!named || !currentOutputs()->claim(folder, name)) {
         page.appendLog(currentStamp() + QStringLiteral(" 正在执行：") + displayName(name));
         recordItem(JobRun::latestGeneration(), page.listModel().serialAt(position), position, name,
-                   {BatchItemOutcome::NameTaken, batchOutputPath(folder, name)});
+                   named ? BatchItemResult{BatchItemOutcome::NameTaken, batchOutputPath(folder, name)}
+                         : BatchItemResult{BatchItemOutcome::NoOutputName, {}});
         return true;
     }
     const std::int32_t number = parcel::open();

@@ -62,7 +62,7 @@ files::FileIdSet listedPictures(const CropListModel& list, const QString& output
 QString cropOutputPath(const QString& folder, const QString& name)
 {
     QString piece;
-    if (!firstDotPiece(name, piece))
+    if (!servesAsOutputName(name) || !firstDotPiece(name, piece))
         return {};
     return folder + QLatin1Char('/') + piece + QStringLiteral(".jpg");
 }
@@ -71,6 +71,8 @@ CropOutcome cropAndSave(const CropRequest& request)
 {
     if (request.folder.isEmpty())
         return {CropOutcome::NoFolder, {}};
+    if (!servesAsOutputName(request.name))
+        return {CropOutcome::NoOutputName, {}, request.name};
     const QString output = cropOutputPath(request.folder, request.name);
     if (output.isEmpty())
         return {CropOutcome::NoName, {}};
@@ -98,6 +100,8 @@ CropOutcome cropAndSave(const CropRequest& request)
         return {CropOutcome::Saved, output};
     if (request.source.isEmpty())
         return {CropOutcome::NoSourcePath, output};
+    if (files::isArchiveMember(request.source))
+        return {CropOutcome::SourceInArchive, output, request.name};
     if (!files::pathExists(request.source))
         return {CropOutcome::SourceMissing, output};
     TrashOutcome removed = TrashOutcome::Failed;
@@ -154,6 +158,9 @@ void reportCropOutcome(CropPage& page, const CropOutcome& outcome)
         return page.showMessage(QStringLiteral("请选择存放路径"));
     case CropOutcome::NoName:
         return page.showMessage(QStringLiteral("请先在列表中点选要裁剪的图片"));
+    case CropOutcome::NoOutputName:
+        log(" 修改图片失败");
+        return page.showMessage(noOutputNameReason() + QStringLiteral("：") + displayName(outcome.name));
     case CropOutcome::Unreadable:
         log(" 修改图片失败");
         return page.showMessage(QStringLiteral("图片无法读取，未裁剪：") + displayName(outcome.name));
@@ -175,6 +182,13 @@ void reportCropOutcome(CropPage& page, const CropOutcome& outcome)
     case CropOutcome::SourceMissing:
         log(" 修改图片成功");
         return page.showMessage(QStringLiteral("文件不存在，删除失败"));
+    case CropOutcome::SourceInArchive: {
+        // Said, not refused: the crop is made, only the archive stays as it is.
+        const QString kept = QStringLiteral("压缩包内的图片不会被删除：") + displayName(outcome.name);
+        log(" 修改图片成功");
+        page.appendLog(currentStamp() + QLatin1Char(' ') + kept);
+        return page.showMessage(kept);
+    }
     case CropOutcome::SourceKept:
         log(" 修改图片成功");
         log(" 文件删除失败");

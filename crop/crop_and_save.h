@@ -27,6 +27,7 @@ struct CropOutcome {
     enum Step {
         NoFolder,        // nothing done: no output folder
         NoName,          // nothing done: no item shown, so no output name
+        NoOutputName,    // nothing done: the shown item's name cannot name a file ("." or "..")
         Unreadable,      // nothing done: the shown item has no picture the stage could read
         TooLarge,        // nothing done: the stage holds the shown item only reduced, or not at all
         WouldReplaceSource, // nothing written: the output would replace a listed picture
@@ -34,6 +35,7 @@ struct CropOutcome {
         Saved,           // written; the source was not to be removed
         NoSourcePath,    // written; no source path to remove
         SourceMissing,   // written; the source no longer exists
+        SourceInArchive, // written; the source is an archive's member, and archives are never changed
         SourceKept,      // written; the source could not be removed
         SourceTrashed,   // written; the source moved to the trash
         SourceDeleted,   // written; no trash, the source deleted
@@ -50,7 +52,7 @@ class CropListModel;
 files::FileIdSet listedPictures(const CropListModel& list, const QString& output);
 
 // The output file for a name: folder + "/" + the name's first "." piece + ".jpg"; empty
-// when the name has no piece.
+// when the name has no piece or names no file (servesAsOutputName).
 QString cropOutputPath(const QString& folder, const QString& name);
 
 // Writes the picture and removes the source as asked. Removal retries while something

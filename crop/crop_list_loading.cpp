@@ -57,14 +57,20 @@ void appendCropItem(const CropPage& page, const QString& path, const QString& na
 
 void CropPage::chooseSourceFolder()
 {
-    const QString folder = dialogs.chooseFolder(&host, QStringLiteral("选择目标目录"));
+    // A .zip archive is read like a folder: its members become the items.
+    const QString folder = dialogs.chooseFolderOrArchive(&host, QStringLiteral("选择目标目录"));
     list().removeAll(); // a cancelled choice empties the list too
     if (folder.isEmpty())
         return;
     sourceBox->setText(displayName(folder));
     QString walked = folder;
     const CropList items = list();
-    walkFolder(walked, [&items](const QString& base, const QString& name) { addFromFolder(items, base, name); });
+    walkFolder(
+        walked, [&items](const QString& base, const QString& name) { addFromFolder(items, base, name); },
+        [this](const QString&, const QString& reason) {
+            // The members reached are listed; the log says why the rest are not.
+            appendLog(currentStamp() + QStringLiteral(" 压缩包已损坏，其余文件无法读取：") + reason);
+        });
     // Once for the whole folder rather than after every item: a folder of thousands of
     // pictures would otherwise spend more time trimming than measuring.
     gTools->trimWorkingSet();

@@ -13,6 +13,7 @@
 #include "crop/crop_and_save.h"
 #include "crop/drawn_picture.h"
 #include "crop/face_placement.h"
+#include "crop/name_cut.h"
 #include "crop/stage.h"
 #include "crop/stage_geometry.h"
 #include "picture/display_decode.h"
@@ -294,6 +295,8 @@ QString faceCropFailure(FaceCropOutcome outcome)
     case FaceCropOutcome::NoFace:
     case FaceCropOutcome::Cancelled:
         return {};
+    case FaceCropOutcome::NoOutputName:
+        return noOutputNameReason();
     case FaceCropOutcome::NoPicture:
         return QStringLiteral("图片无法读取");
     case FaceCropOutcome::TooLargeToHold:
@@ -315,6 +318,8 @@ QString faceCropOutputPath(const QString& folder, const QString& name)
 
 FaceCropResult faceCropItem(const FaceCropItem& item, BatchOutputs& outputs, CancelHook cancelled)
 {
+    if (!servesAsOutputName(item.name))
+        return {FaceCropOutcome::NoOutputName, {}};
     const QString output = faceCropOutputPath(item.folder, item.name);
     if (output.isEmpty())
         return {FaceCropOutcome::WriteFailed, output};

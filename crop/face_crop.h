@@ -49,6 +49,7 @@ struct FaceCropItem {
 enum class FaceCropOutcome {
     Cropped,
     NoFace,
+    NoOutputName,     // the item's name cannot name a file ("." or "..")
     NoPicture,        // the file is no picture, or could not be read
     TooLargeToHold,   // the picture never fits the decode budget
     ReplacesPicture,  // the output is, or leads to, a picture being cropped

@@ -51,6 +51,7 @@ QString markOf(FaceCropOutcome outcome)
         return QStringLiteral("裁剪成功");
     case FaceCropOutcome::NoFace:
         return QStringLiteral("未找到人脸");
+    case FaceCropOutcome::NoOutputName:
     case FaceCropOutcome::NoPicture:
     case FaceCropOutcome::TooLargeToHold:
     case FaceCropOutcome::ReplacesPicture:
@@ -81,6 +82,7 @@ void recordItem(std::uint64_t generation, quint64 serial, int position, const QS
     case FaceCropOutcome::NoFace:
         page->appendLog(currentStamp() + QStringLiteral(" 未找到人脸：") + displayName(name));
         break;
+    case FaceCropOutcome::NoOutputName:
     case FaceCropOutcome::NoPicture:
     case FaceCropOutcome::TooLargeToHold:
     case FaceCropOutcome::ReplacesPicture:
@@ -102,13 +104,16 @@ bool handOver(CropPage& page, int position)
     const QString name = list.text(position, cropcol::Name);
     const QString folder = page.cropOutputFolder();
     page.appendLog(currentStamp() + QStringLiteral(" 正在执行：") + displayName(name));
-    // Of two items of one output name, the first handed over writes it and the other fails at
-    // once instead of replacing it.
+    // An item whose name names no file fails at once and claims no output. Of two items of
+    // one output name, the first handed over writes it and the other fails at once instead of
+    // replacing it.
     QString piece;
     firstDotPiece(name, piece);
-    if (!currentShared()->outputs.claim(folder, piece + QStringLiteral(".jpg"))) {
+    const bool named = servesAsOutputName(name);
+    if (!named || !currentShared()->outputs.claim(folder, piece + QStringLiteral(".jpg"))) {
         recordItem(JobRun::latestGeneration(), page.listModel().serialAt(position), position, name,
-                   {FaceCropOutcome::NameTaken, faceCropOutputPath(folder, name)});
+                   named ? FaceCropResult{FaceCropOutcome::NameTaken, faceCropOutputPath(folder, name)}
+                         : FaceCropResult{FaceCropOutcome::NoOutputName, {}});
         return true;
     }
     const std::int32_t number = parcel::open();

@@ -19,3 +19,8 @@ bool firstDotPiece(const QString& text, QString& piece)
     piece = dot < 0 ? text : text.left(dot);
     return true;
 }
+
+bool servesAsOutputName(const QString& name)
+{
+    return name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QLatin1Char('/'));
+}

@@ -12,3 +12,10 @@ QStringList cutAtDots(const QString& text);
 
 // The first piece; false (and `piece` emptied) when the text has no piece at all.
 bool firstDotPiece(const QString& text, QString& piece);
+
+// True when a name can name an output file in the output folder. "." and ".." (an archive
+// member's last part can be either) and a name holding "/" name a folder or reach into
+// another one; an output is never written there under them.
+bool servesAsOutputName(const QString& name);
+// Why an item of such a name fails, as the log says it.
+inline QString noOutputNameReason() { return QStringLiteral("名称不能用作文件名"); }

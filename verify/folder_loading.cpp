@@ -52,10 +52,17 @@ void addVerificationRow(VerificationPage& page, const QString& folder, const QSt
     page.showRecordCount(n);
 }
 
+void addBrokenArchiveRow(VerificationPage& page, const QString& archive, const QString& reason)
+{
+    const qsizetype slash = archive.lastIndexOf(QLatin1Char('/'));
+    addVerificationRow(page, archive.left(slash + 1), archive.mid(slash + 1));
+    page.grid->model()->setStandingFailure(page.grid->rowCount() - 1, reason);
+}
+
 void chooseVerificationFolder(VerificationPage& page)
 {
     // The dialog hands back a name that is not UTF-8 with its real bytes.
-    gChosenFolder = page.dialogs.chooseFolder(&page.window, QStringLiteral("选择文件或文件夹"));
+    gChosenFolder = page.dialogs.chooseFolderOrArchive(&page.window, QStringLiteral("选择文件或文件夹"));
     if (gChosenFolder.isEmpty()) {
         page.showMessage(QStringLiteral("请选择文件夹路径"));
         return;
@@ -64,8 +71,8 @@ void chooseVerificationFolder(VerificationPage& page)
     VerificationGrid* grid = page.grid;
     resetVerificationGrid(*grid);
     grid->beginAppend();
-    walkFolder(gChosenFolder, [&page](const QString& folder, const QString& name) {
-        addVerificationRow(page, folder, name);
-    });
+    walkFolder(
+        gChosenFolder, [&page](const QString& folder, const QString& name) { addVerificationRow(page, folder, name); },
+        [&page](const QString& archive, const QString& reason) { addBrokenArchiveRow(page, archive, reason); });
     grid->endAppend();
 }

@@ -186,6 +186,18 @@ void VerificationGridModel::endAppend()
     endInsertRows();
 }
 
+void VerificationGridModel::setStandingFailure(int gridRow, const QString& reason)
+{
+    if (Row* row = rowAt(gridRow))
+        row->standingFailure = reason;
+}
+
+QString VerificationGridModel::standingFailure(int gridRow) const
+{
+    const Row* row = rowAt(gridRow);
+    return row ? row->standingFailure : QString();
+}
+
 QString VerificationGridModel::text(int gridRow, int column) const
 {
     if (column < 0 || column >= columns)

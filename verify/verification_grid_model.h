@@ -35,6 +35,10 @@ public:
     // 1 left, 2 centre, 3 right; always vertically centred.
     void setAlignment(int gridRow, int column, int mode);
     int alignment(int gridRow, int column) const;
+    // A reason the row fails with, whatever is at its path: a broken archive's members that
+    // could not be reached stand in one row of their own. Empty for a file's row.
+    void setStandingFailure(int gridRow, const QString& reason);
+    QString standingFailure(int gridRow) const;
 
     // Rows whose status cell is empty, kept as cells change, so a run asks in constant time.
     int emptyStatusCount() const { return emptyStatus; }
@@ -54,6 +58,7 @@ private:
         QVector<QString> texts;
         QVector<std::uint32_t> colours; // 0xFF000000 marks "no colour of its own"
         QVector<std::uint8_t> aligns;
+        QString standingFailure;
     };
     Row* rowAt(int gridRow);
     const Row* rowAt(int gridRow) const;

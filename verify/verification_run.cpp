@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "base/gui_call.h"
 #include "base/job_driver.h"
+#include "base/resolution_text.h"
 #include "base/task_parcel.h"
 #include "base/waits.h"
 #include "pool/section_lock.h"
@@ -30,9 +31,26 @@ int nextRowToHandOver(const VerificationGrid& grid, int pending)
     return pending;
 }
 
+// A row that fails whatever is at its path (the rest of a broken archive) is judged here,
+// with nothing to read, and written as a task writes its row.
+void recordStandingFailure(VerificationGrid& grid, int row, const QString& reason)
+{
+    grid.setCellText(row, col::Time, currentStamp());
+    grid.setCellText(row, col::Status, vtext::done());
+    grid.setCellText(row, col::Resolution, resolutionText(0, 0));
+    grid.setCellText(row, col::Result, vtext::failure());
+    grid.setCellText(row, col::Reason, vtext::brokenArchive() + reason);
+    grid.setCellColour(row, col::Reason, row, col::Reason, red);
+    JobRun::advance();
+}
+
 // Hands one row to the pool; false when the pool refused it (the row stays pending).
 bool handOver(VerificationGrid& grid, int row)
 {
+    if (const QString reason = grid.model()->standingFailure(row); !reason.isEmpty()) {
+        recordStandingFailure(grid, row, reason);
+        return true;
+    }
     const std::int32_t number = parcel::open();
     parcel::writeText(number, grid.cellText(row, col::Path));
     parcel::writeText(number, grid.cellText(row, col::Name));

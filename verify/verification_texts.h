@@ -34,6 +34,9 @@ inline QString encrypted() { return QStringLiteral("加密的文件，无法读�
 inline QString tooLarge() { return QStringLiteral("分辨率过高"); }
 inline QString withinLimit() { return QStringLiteral("分辨率正常"); }
 inline QString pictureSound() { return QStringLiteral("图片正常"); }
+// The row standing for the members of a broken archive that could not be reached; the
+// archive's reader says why after it.
+inline QString brokenArchive() { return QStringLiteral("压缩包已损坏，其余文件无法读取："); }
 // Run state and summary
 inline QString checking() { return QStringLiteral("正在执行检测....."); }
 inline QString finished() { return QStringLiteral("任务完成"); }

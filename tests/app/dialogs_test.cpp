@@ -154,6 +154,44 @@ TEST_F(NamedEntries, TheFileDialogOpensAGbkFolderAndHandsBackAGbkPicture)
     EXPECT_EQ(lookIn, displayName(folder));
 }
 
+TEST_F(NamedEntries, OnlyTheSourceChooserListsArchivesAndHandsOneBack)
+{
+    const QByteArray gbkArchive = "\xd5\xd5\xc6\xac.zip"; // 照片.zip in GBK
+    ASSERT_TRUE(files::makeFolder(entry(gbkFolder)));
+    ASSERT_TRUE(files::writeWhole(entry(gbkArchive), "PK"));
+    ASSERT_TRUE(files::writeWhole(entry("UPPER.ZIP"), "PK"));
+    ASSERT_TRUE(files::writeWhole(entry(gbkPicture), "x"));
+    const QStringList withArchives = {QStringLiteral("UPPER.ZIP"), QStringLiteral("测试"), QStringLiteral("照片.zip")};
+    const struct Case {
+        bool archives; // the chooser of "选择" and "选择图片路径", or an output folder's
+        QByteArray pick;
+        bool twice;    // a double click instead of a click and the accept button
+        QStringList listed;
+    } cases[] = {
+        {false, gbkFolder, false, {QStringLiteral("测试")}},
+        {true, gbkArchive, false, withArchives},
+        {true, "UPPER.ZIP", true, withArchives},
+        {true, gbkFolder, false, withArchives},
+    };
+    QtDialogs dialogs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pick.toHex().constData());
+        QStringList listed;
+        whenDialogOpens([&](FileChooser& dialog) {
+            dialog.setFolder(root.path());
+            listed = shownNames(dialog);
+            listed.sort();
+            clickEntry(dialog, entryOf(dialog, entry(c.pick)), c.twice);
+            if (!c.twice)
+                clickAccept(dialog);
+        });
+        const QString title = QStringLiteral("选择目标目录");
+        const QString chosen = c.archives ? dialogs.chooseFolderOrArchive(nullptr, title) : dialogs.chooseFolder(nullptr, title);
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(files::nameToBytes(chosen), files::nameToBytes(entry(c.pick)));
+    }
+}
+
 TEST_F(NamedEntries, APathTypedAsItIsShownLeadsToTheRealFolder)
 {
     ASSERT_TRUE(files::makeFolder(entry(gbkFolder)));

@@ -1,4 +1,5 @@
-// Cutting names at ".": the pieces, the first piece, and names that are not UTF-8.
+// Cutting names at ".": the pieces, the first piece, names that are not UTF-8, and the names
+// that never name an output.
 #include <gtest/gtest.h>
 
 #include "base/files.h"
@@ -36,4 +37,24 @@ TEST(NameCut, namesThatAreNotUtf8KeepTheirBytes)
     ASSERT_TRUE(firstDotPiece(name, first));
     EXPECT_EQ(files::nameToBytes(first), QByteArray("\xD5\xD5\xC6\xAC"));
     EXPECT_EQ(files::nameToBytes(cutAtDots(name).value(0)), QByteArray("\xD5\xD5\xC6\xAC"));
+}
+
+TEST(NameCut, onlyANameOfItsOwnNamesAnOutput)
+{
+    const struct {
+        QString name;
+        bool serves;
+    } rows[] = {
+        {"a.jpg", true},
+        {".png", true},
+        {"...", true},
+        {"..jpg", true},
+        {"C:\\x\\a.jpg", true}, // a backslash is a byte of the name here
+        {".", false},
+        {"..", false},
+        {"x/a.jpg", false},
+        {"/", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(servesAsOutputName(r.name), r.serves) << r.name.toStdString();
 }

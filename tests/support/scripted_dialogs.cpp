@@ -20,6 +20,12 @@ QString ScriptedDialogs::chooseFolder(QWidget* parent, const QString& title)
     return script->realChoosers ? real.chooseFolder(parent, title) : nextAnswer(script->folders);
 }
 
+QString ScriptedDialogs::chooseFolderOrArchive(QWidget* parent, const QString& title)
+{
+    script->log.folderTitles << title;
+    return script->realChoosers ? real.chooseFolderOrArchive(parent, title) : nextAnswer(script->folders);
+}
+
 QString ScriptedDialogs::chooseOpenFile(QWidget* parent, const QString& filter)
 {
     script->log.fileFilters << filter;

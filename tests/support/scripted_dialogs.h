@@ -33,6 +33,8 @@ public:
     explicit ScriptedDialogs(std::shared_ptr<Script> script) : script(std::move(script)) {}
 
     QString chooseFolder(QWidget* parent, const QString& title) override;
+    // Answered from the same script as a folder choice.
+    QString chooseFolderOrArchive(QWidget* parent, const QString& title) override;
     QString chooseOpenFile(QWidget* parent, const QString& filter) override;
     void message(QWidget* parent, const QString& text) override;
     QAction* popUpMenu(QMenu* menu, const QPoint& screenPos) override;
