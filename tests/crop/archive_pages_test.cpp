@@ -212,6 +212,7 @@ TEST_F(ArchivePagesTest, EveryMemberIsListedJudgedShownExportedAndCroppedUnderIt
     // The row picture of a member.
     ASSERT_NE(pictureRow, -1);
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(pictureRow - 1, 2)).center());
+    ASSERT_TRUE(rowPictureShown());
     EXPECT_EQ(control<QLabel>("标签_标识")->text(), QStringLiteral("[ 张三.jpg ]显示正常"));
     EXPECT_EQ(control<QLabel>("标签_分辨率")->text(), QStringLiteral("40*30"));
 
