@@ -1,6 +1,5 @@
 #include "app/command_line.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 #include <algorithm>
@@ -9,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -771,11 +769,8 @@ int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err, Standa
         write(err, "batchpic: " + problem.toUtf8() + "\n\n" + usage);
         return 2;
     }
-    // The picture readers need an application object, not a display.
-    int appArgc = 1;
-    std::optional<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app.emplace(appArgc, argv);
+    // No application object: the toolkit's picture readers find their plugins without one,
+    // and nothing here waits on an event loop.
     configureImageDecoding();
     quietDecoderChatter();
     const int status = crop ? cropEntries(options, report, err) : verifyEntries(options, report, summaryErr, err);
