@@ -447,6 +447,17 @@ private:
     bool inArchive_ = false;
 };
 
+void reportUnreadableList(const Options& options, const PathList& list, std::FILE* err)
+{
+    write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+}
+
+// As many workers as asked for, else one per core.
+int workerCount(const Options& options)
+{
+    return std::max(1, options.threads > 0 ? options.threads : QThread::idealThreadCount());
+}
+
 // `summaryErr` carries the part of the report that goes to standard error (csv's summary).
 int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::FILE* err)
 {
@@ -475,7 +486,7 @@ int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::
         };
     } else {
         if (!list.open(options.filesFrom, options.null ? '\0' : '\n')) {
-            write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+            reportUnreadableList(options, list, err);
             return 2;
         }
         source = [listed = std::make_shared<ListedEntries>(list, options.recursive)](CheckedEntry& entry) {
@@ -494,7 +505,7 @@ int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::
         out.put("path,resolution,result,reason\r\n");
     qint64 succeeded = 0;
     qint64 failed = 0;
-    const int threads = std::max(1, options.threads > 0 ? options.threads : QThread::idealThreadCount());
+    const int threads = workerCount(options);
     checkInOrder(
         source,
         [&options](const QString& path, ReadBuffer& buffer) {
@@ -510,7 +521,7 @@ int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::
     if (out.failed())
         return 2;
     if (list.error()) {
-        write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+        reportUnreadableList(options, list, err);
         return 2;
     }
 
@@ -633,7 +644,7 @@ int cropEntries(const Options& options, Report& out, std::FILE* err)
         };
     } else {
         if (!list.open(options.filesFrom, options.null ? '\0' : '\n')) {
-            write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+            reportUnreadableList(options, list, err);
             return 2;
         }
         nextPath = [listed = std::make_shared<ListedEntries>(list, options.recursive)](QString& path, QString& failure) {
@@ -667,7 +678,7 @@ int cropEntries(const Options& options, Report& out, std::FILE* err)
     if (options.format == Format::Csv)
         out.put("path,result,output\r\n");
     bool allCropped = true;
-    const int threads = std::max(1, options.threads > 0 ? options.threads : QThread::idealThreadCount());
+    const int threads = workerCount(options);
     judgeInOrder<CropLine>(
         source,
         [&](const QString& path, ReadBuffer&) {
@@ -683,7 +694,7 @@ int cropEntries(const Options& options, Report& out, std::FILE* err)
     if (out.failed() || failedToOpen)
         return 2;
     if (list.error()) {
-        write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+        reportUnreadableList(options, list, err);
         return 2;
     }
     return allCropped ? 0 : 1;
