@@ -64,9 +64,18 @@ void onePictureAgainstJpeginfo()
     QTemporaryDir dir;
     const std::vector<QString> paths = writePhotoSet(dir.path(), QStringLiteral("p"), 1, 64, 48, 6);
     const QByteArray picture = paths.front().toUtf8();
-    const QByteArray list = dir.path().toUtf8() + "/list";
+    QTemporaryDir listDir; // not beside the picture, where the folder run would judge it too
+    const QByteArray list = listDir.path().toUtf8() + "/list";
     if (std::FILE* f = std::fopen(list.constData(), "w")) {
         std::fprintf(f, "%s\n", picture.constData());
+        std::fclose(f);
+    }
+    // A file that is no picture beside it: no reader of the program's own claims it, so the
+    // toolkit's readers are asked, which loads them.
+    QTemporaryDir withText;
+    writePhotoSet(withText.path(), QStringLiteral("p"), 1, 64, 48, 6);
+    if (std::FILE* f = std::fopen((withText.path().toUtf8() + "/notes.txt").constData(), "w")) {
+        std::fputs("notes\n", f);
         std::fclose(f);
     }
     bool allSound = true;
@@ -79,6 +88,11 @@ void onePictureAgainstJpeginfo()
     std::printf("one 64x48 JPEG, whole runs, median of %d each: verify --files-from %.2f ms, verify FOLDER %.2f ms, "
                 "jpeginfo -c %.2f ms; ratio %.1f and %.1f (goal <= 3)%s\n",
                 rounds, ms[0], ms[1], ms[2], ratio, ms[1] / ms[2], ratio <= 3 && allSound ? "" : "  OUTSIDE");
+    bool withTextSound = true; // status 1 (the text fails), so only timed
+    const std::vector<double> textMs = wholeRunsMs({{BATCHPIC_EXE, "verify", withText.path().toUtf8()}, {JPEGINFO_EXE, "-c", picture}},
+                                                   rounds / 4, withTextSound);
+    std::printf("  the same JPEG with a text file beside it: verify FOLDER %.2f ms, jpeginfo -c %.2f ms; ratio %.1f\n",
+                textMs[0], textMs[1], textMs[0] / textMs[1]);
 }
 } // namespace
 
