@@ -1,9 +1,9 @@
 #pragma once
+#include <cstdio>
+
 // Picture decoders talk: libpng warns about every odd colour profile, libtiff and libjpeg
 // about every damaged file. A desktop program keeps that out of its output; whatever else
 // the program or the toolkit reports still goes through.
-#include <cstdio>
-
 void quietDecoderChatter();
 
 // libpng reports a damaged file on standard error by itself, past every handler of the
