@@ -1,6 +1,5 @@
 #include "app/command_line.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QThread>
 #include <algorithm>
@@ -9,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <thread>
 #include <vector>
 
@@ -126,16 +124,23 @@ bool parseLimit(const QString& text, Options& options)
     return true;
 }
 
-// The options after "verify"; an empty text when they are fine, else what is wrong.
-QString parseVerify(const QStringList& args, Options& options)
+enum class Command { Verify, Crop };
+
+// The options after the command; an empty text when they are fine, else what is wrong.
+// verify takes one folder, crop any number of folders and files ("-" among them).
+QString parseOptions(Command command, const QStringList& args, Options& options)
 {
+    const bool crop = command == Command::Crop;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (optionsEnded || !a.startsWith(QLatin1Char('-'))) {
-            if (!options.folder.isEmpty())
+        if (optionsEnded || !a.startsWith(QLatin1Char('-')) || (crop && a == QLatin1String("-"))) {
+            if (crop)
+                options.operands << a;
+            else if (!options.folder.isEmpty())
                 return QStringLiteral("one folder only");
-            options.folder = a;
+            else
+                options.folder = a;
             continue;
         }
         auto value = [&args, &i](QString& into) {
@@ -147,8 +152,6 @@ QString parseVerify(const QStringList& args, Options& options)
         QString v;
         if (a == QLatin1String("--")) {
             optionsEnded = true;
-        } else if (a == QLatin1String("--no-limit")) {
-            options.limitOn = false;
         } else if (a == QLatin1String("--recursive")) {
             options.recursive = true;
         } else if (a == QLatin1String("--null")) {
@@ -156,90 +159,46 @@ QString parseVerify(const QStringList& args, Options& options)
         } else if (a == QLatin1String("--files-from")) {
             if (!value(options.filesFrom) || options.filesFrom.isEmpty())
                 return QStringLiteral("--files-from takes a file of paths, or - for standard input");
-        } else if (a == QLatin1String("--limit")) {
+        } else if (a == QLatin1String("--threads")) {
+            bool ok = false;
+            if (!value(v) || (options.threads = v.toInt(&ok), !ok) || options.threads < 1 || options.threads > 256)
+                return QStringLiteral("--threads takes a number from 1 to 256");
+        } else if (a == QLatin1String("--format")) {
+            if (!value(v))
+                return QStringLiteral("--format takes text, csv or json");
+            if (v == QLatin1String("text"))
+                options.format = Format::Text;
+            else if (v == QLatin1String("csv"))
+                options.format = Format::Csv;
+            else if (v == QLatin1String("json"))
+                options.format = Format::Json;
+            else
+                return QStringLiteral("--format takes text, csv or json");
+        } else if (!crop && a == QLatin1String("--no-limit")) {
+            options.limitOn = false;
+        } else if (!crop && a == QLatin1String("--limit")) {
             if (!value(v) || !parseLimit(v, options))
                 return QStringLiteral("--limit takes W*H, as in 500*500");
-        } else if (a == QLatin1String("--threads")) {
-            bool ok = false;
-            if (!value(v) || (options.threads = v.toInt(&ok), !ok) || options.threads < 1 || options.threads > 256)
-                return QStringLiteral("--threads takes a number from 1 to 256");
-        } else if (a == QLatin1String("--format")) {
-            if (!value(v))
-                return QStringLiteral("--format takes text, csv or json");
-            if (v == QLatin1String("text"))
-                options.format = Format::Text;
-            else if (v == QLatin1String("csv"))
-                options.format = Format::Csv;
-            else if (v == QLatin1String("json"))
-                options.format = Format::Json;
-            else
-                return QStringLiteral("--format takes text, csv or json");
-        } else {
-            return QStringLiteral("unknown option ") + a;
-        }
-    }
-    if (!options.filesFrom.isEmpty())
-        return !options.folder.isEmpty() ? QStringLiteral("--files-from takes the place of FOLDER") : QString();
-    if (options.null)
-        return QStringLiteral("--null goes with --files-from");
-    return options.folder.isEmpty() ? QStringLiteral("verify needs a folder") : QString();
-}
-
-// The options after "crop"; an empty text when they are fine, else what is wrong.
-QString parseCrop(const QStringList& args, Options& options)
-{
-    bool optionsEnded = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (optionsEnded || !a.startsWith(QLatin1Char('-')) || a == QLatin1String("-")) {
-            options.operands << a;
-            continue;
-        }
-        auto value = [&args, &i](QString& into) {
-            if (i + 1 >= args.size())
-                return false;
-            into = args[++i];
-            return true;
-        };
-        QString v;
-        if (a == QLatin1String("--")) {
-            optionsEnded = true;
-        } else if (a == QLatin1String("--out")) {
+        } else if (crop && a == QLatin1String("--out")) {
             if (!value(options.out) || options.out.isEmpty())
                 return QStringLiteral("--out takes the output folder");
-        } else if (a == QLatin1String("--recursive")) {
-            options.recursive = true;
-        } else if (a == QLatin1String("--null")) {
-            options.null = true;
-        } else if (a == QLatin1String("--files-from")) {
-            if (!value(options.filesFrom) || options.filesFrom.isEmpty())
-                return QStringLiteral("--files-from takes a file of paths, or - for standard input");
-        } else if (a == QLatin1String("--threads")) {
-            bool ok = false;
-            if (!value(v) || (options.threads = v.toInt(&ok), !ok) || options.threads < 1 || options.threads > 256)
-                return QStringLiteral("--threads takes a number from 1 to 256");
-        } else if (a == QLatin1String("--format")) {
-            if (!value(v))
-                return QStringLiteral("--format takes text, csv or json");
-            if (v == QLatin1String("text"))
-                options.format = Format::Text;
-            else if (v == QLatin1String("csv"))
-                options.format = Format::Csv;
-            else if (v == QLatin1String("json"))
-                options.format = Format::Json;
-            else
-                return QStringLiteral("--format takes text, csv or json");
         } else {
             return QStringLiteral("unknown option ") + a;
         }
     }
-    if (options.out.isEmpty())
+    if (crop && options.out.isEmpty())
         return QStringLiteral("crop needs --out DIR");
-    if (!options.filesFrom.isEmpty())
-        return !options.operands.isEmpty() ? QStringLiteral("--files-from takes the place of FOLDER|FILE") : QString();
+    const bool named = crop ? !options.operands.isEmpty() : !options.folder.isEmpty();
+    if (!options.filesFrom.isEmpty()) {
+        if (!named)
+            return {};
+        return crop ? QStringLiteral("--files-from takes the place of FOLDER|FILE") : QStringLiteral("--files-from takes the place of FOLDER");
+    }
     if (options.null)
         return QStringLiteral("--null goes with --files-from");
-    return options.operands.isEmpty() ? QStringLiteral("crop needs a folder or a file") : QString();
+    if (named)
+        return {};
+    return crop ? QStringLiteral("crop needs a folder or a file") : QStringLiteral("verify needs a folder");
 }
 
 // Control characters and backslashes as C escapes (\t \n \r \\ and \xHH for the other bytes
@@ -488,6 +447,17 @@ private:
     bool inArchive_ = false;
 };
 
+void reportUnreadableList(const Options& options, const PathList& list, std::FILE* err)
+{
+    write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+}
+
+// As many workers as asked for, else one per core.
+int workerCount(const Options& options)
+{
+    return std::max(1, options.threads > 0 ? options.threads : QThread::idealThreadCount());
+}
+
 // `summaryErr` carries the part of the report that goes to standard error (csv's summary).
 int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::FILE* err)
 {
@@ -516,7 +486,7 @@ int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::
         };
     } else {
         if (!list.open(options.filesFrom, options.null ? '\0' : '\n')) {
-            write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+            reportUnreadableList(options, list, err);
             return 2;
         }
         source = [listed = std::make_shared<ListedEntries>(list, options.recursive)](CheckedEntry& entry) {
@@ -535,7 +505,7 @@ int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::
         out.put("path,resolution,result,reason\r\n");
     qint64 succeeded = 0;
     qint64 failed = 0;
-    const int threads = std::max(1, options.threads > 0 ? options.threads : QThread::idealThreadCount());
+    const int threads = workerCount(options);
     checkInOrder(
         source,
         [&options](const QString& path, ReadBuffer& buffer) {
@@ -551,7 +521,7 @@ int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::
     if (out.failed())
         return 2;
     if (list.error()) {
-        write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+        reportUnreadableList(options, list, err);
         return 2;
     }
 
@@ -674,7 +644,7 @@ int cropEntries(const Options& options, Report& out, std::FILE* err)
         };
     } else {
         if (!list.open(options.filesFrom, options.null ? '\0' : '\n')) {
-            write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+            reportUnreadableList(options, list, err);
             return 2;
         }
         nextPath = [listed = std::make_shared<ListedEntries>(list, options.recursive)](QString& path, QString& failure) {
@@ -708,7 +678,7 @@ int cropEntries(const Options& options, Report& out, std::FILE* err)
     if (options.format == Format::Csv)
         out.put("path,result,output\r\n");
     bool allCropped = true;
-    const int threads = std::max(1, options.threads > 0 ? options.threads : QThread::idealThreadCount());
+    const int threads = workerCount(options);
     judgeInOrder<CropLine>(
         source,
         [&](const QString& path, ReadBuffer&) {
@@ -724,7 +694,7 @@ int cropEntries(const Options& options, Report& out, std::FILE* err)
     if (out.failed() || failedToOpen)
         return 2;
     if (list.error()) {
-        write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+        reportUnreadableList(options, list, err);
         return 2;
     }
     return allCropped ? 0 : 1;
@@ -766,16 +736,13 @@ int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err, Standa
         return 2;
     }
     Options options;
-    const QString problem = crop ? parseCrop(args.mid(1), options) : parseVerify(args.mid(1), options);
+    const QString problem = parseOptions(crop ? Command::Crop : Command::Verify, args.mid(1), options);
     if (!problem.isEmpty()) {
         write(err, "batchpic: " + problem.toUtf8() + "\n\n" + usage);
         return 2;
     }
-    // The picture readers need an application object, not a display.
-    int appArgc = 1;
-    std::optional<QCoreApplication> app;
-    if (!QCoreApplication::instance())
-        app.emplace(appArgc, argv);
+    // No application object: the toolkit's picture readers find their plugins without one,
+    // and nothing here waits on an event loop.
     configureImageDecoding();
     quietDecoderChatter();
     const int status = crop ? cropEntries(options, report, err) : verifyEntries(options, report, summaryErr, err);

@@ -7,8 +7,8 @@ int main(int argc, char** argv)
 {
     // Any argument asks for the command line; none starts the window.
     if (wantsCommandLine(argc, argv)) {
-        const StandardStreams streams = holdStandardStreams(); // before the filter opens its pipe
-        DecoderLineFilterProcess quiet; // standard error: the program's own lines only
+        const StandardStreams streams = holdStandardStreams();
+        DecoderLineFilterStream quiet; // standard error: the program's own lines only
         const int status = runCommandLine(argc, argv, stdout, stderr, streams);
         // A line lost on a full standard error is a report not written, as on standard output.
         return quiet.finish() || status == 2 ? status : 2;

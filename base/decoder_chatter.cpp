@@ -1,14 +1,13 @@
 #include "base/decoder_chatter.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cstdarg>
 #include <cerrno>
 #include <cstring>
 #include <string>
-#include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -54,14 +53,16 @@ void quietDecoderChatter()
 }
 
 namespace {
+// How the decoders' own lines begin.
+constexpr const char* decoderPrefixes[] = {"libpng ", "TIFF", "Corrupt JPEG data", "Premature end of JPEG"};
+
 bool decoderLine(const char* line, size_t length)
 {
     // libpng writes a message's text and its line end apart: two workers' messages interleave
     // as one decoder line and an empty one. The program itself writes no empty lines there.
     if (length == 0)
         return true;
-    static const char* const prefixes[] = {"libpng ", "TIFF", "Corrupt JPEG data", "Premature end of JPEG"};
-    for (const char* prefix : prefixes) {
+    for (const char* prefix : decoderPrefixes) {
         const size_t n = std::strlen(prefix);
         if (length >= n && std::memcmp(line, prefix, n) == 0)
             return true;
@@ -130,56 +131,122 @@ void filterDecoderLinesFromStandardError()
     std::thread([from = ends[0], original] { forwardLines(from, original); }).detach();
 }
 
-DecoderLineFilterProcess::DecoderLineFilterProcess()
+namespace {
+// What the filtering stream knows of the line it is in.
+struct LineFilter {
+    enum class Line { Starting, Passing, Dropping };
+    Line line = Line::Starting;
+    std::string held; // the line so far, while it may still be a decoder's
+    bool written = true;
+
+    void pass(const char* data, size_t count)
+    {
+        if (!writeAll(STDERR_FILENO, data, count))
+            written = false;
+    }
+
+    // Whether `held` can still grow into a decoder line's beginning.
+    bool mayBecomeDecoderLine() const
+    {
+        for (const char* prefix : decoderPrefixes) {
+            const size_t n = std::min(std::strlen(prefix), held.size());
+            if (std::memcmp(held.data(), prefix, n) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    void take(const char* data, size_t count)
+    {
+        for (size_t i = 0; i < count;) {
+            const char* end = static_cast<const char*>(std::memchr(data + i, '\n', count - i));
+            const size_t upTo = end ? size_t(end - data) + 1 : count; // the line's end included
+            switch (line) {
+            case Line::Passing:
+                pass(data + i, upTo - i);
+                i = upTo;
+                break;
+            case Line::Dropping:
+                i = upTo;
+                break;
+            case Line::Starting:
+                // A byte at a time until the line shows what it is: a decoder's line is known
+                // by its first few bytes.
+                held += data[i++];
+                if (held.back() == '\n') {
+                    if (!decoderLine(held.data(), held.size() - 1))
+                        pass(held.data(), held.size());
+                    held.clear();
+                    continue;
+                }
+                if (decoderLine(held.data(), held.size())) {
+                    line = Line::Dropping;
+                    held.clear();
+                } else if (!mayBecomeDecoderLine()) {
+                    line = Line::Passing;
+                    pass(held.data(), held.size());
+                    held.clear();
+                }
+                continue;
+            }
+            if (end)
+                line = Line::Starting;
+        }
+    }
+
+    // A line left without its end is passed on, as the program would have printed it.
+    void end()
+    {
+        if (!held.empty())
+            pass(held.data(), held.size());
+        held.clear();
+    }
+};
+
+// The stream's writes come under the stream's own lock, one caller at a time.
+ssize_t filteredWrite(void* cookie, const char* data, size_t count)
 {
-    int ends[2];
-    if (::pipe(ends) != 0)
-        return;
-    const pid_t child = ::fork();
-    if (child < 0) {
-        ::close(ends[0]);
-        ::close(ends[1]);
-        return;
-    }
-    if (child == 0) {
-        // It reads until the program's end closes the pipe: a Ctrl-C or a broken standard
-        // error must not end it first, or the program would die on its next message.
-        std::signal(SIGINT, SIG_IGN);
-        std::signal(SIGPIPE, SIG_IGN);
-        ::close(ends[1]);
-        ::close(STDIN_FILENO);
-        ::close(STDOUT_FILENO); // a reader of the report sees its end when the program ends
-        ::_exit(forwardLines(ends[0], STDERR_FILENO) ? 0 : 1);
-    }
-    ::close(ends[0]);
-    original_ = ::dup(STDERR_FILENO);
-    if (original_ < 0 || ::dup2(ends[1], STDERR_FILENO) < 0) {
-        if (original_ >= 0)
-            ::close(original_);
-        original_ = -1;
-    }
-    ::close(ends[1]);
-    child_ = child; // with the pipe's end closed on failure, it ends at once
+    auto* filter = static_cast<LineFilter*>(cookie);
+    filter->take(data, count);
+    return filter->written ? ssize_t(count) : -1;
 }
 
-DecoderLineFilterProcess::~DecoderLineFilterProcess()
+int filteredClose(void* cookie)
+{
+    auto* filter = static_cast<LineFilter*>(cookie);
+    filter->end();
+    const bool written = filter->written;
+    delete filter;
+    return written ? 0 : EOF;
+}
+} // namespace
+
+DecoderLineFilterStream::DecoderLineFilterStream()
+{
+    auto* filter = new LineFilter;
+    filtered_ = ::fopencookie(filter, "w", {nullptr, filteredWrite, nullptr, filteredClose});
+    if (!filtered_) {
+        delete filter;
+        return;
+    }
+    // Nothing waits in a buffer: a line is out (or dropped) as soon as it is printed.
+    std::setvbuf(filtered_, nullptr, _IONBF, 0);
+    original_ = stderr;
+    stderr = filtered_;
+}
+
+DecoderLineFilterStream::~DecoderLineFilterStream()
 {
     finish();
 }
 
-bool DecoderLineFilterProcess::finish()
+bool DecoderLineFilterStream::finish()
 {
-    if (child_ < 0)
+    if (!filtered_)
         return true;
-    std::fflush(stderr);
-    if (original_ >= 0) {
-        ::dup2(original_, STDERR_FILENO); // the pipe's last writer closes: the filter ends
-        ::close(original_);
-        original_ = -1;
-    }
-    int status = 0;
-    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
-    }
-    child_ = -1;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    stderr = original_;
+    const bool failed = std::ferror(filtered_);
+    const bool closed = std::fclose(filtered_) == 0; // passes on a line left without its end
+    filtered_ = nullptr;
+    return !failed && closed;
 }

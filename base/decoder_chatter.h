@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdio>
+
 // Picture decoders talk: libpng warns about every odd colour profile, libtiff and libjpeg
 // about every damaged file. A desktop program keeps that out of its output; whatever else
 // the program or the toolkit reports still goes through.
@@ -9,21 +11,23 @@ void quietDecoderChatter();
 // lines and passes everything else on. Not for tests: a crash report must never wait in it.
 void filterDecoderLinesFromStandardError();
 
-// The same filter for the command line, as a process of its own for the life of this object:
-// a crash report written last still comes through when the program dies, and at the end
-// standard error is put back and the filter waited for, so that every line is out before
-// the program's status is. Make it first thing in main, before any thread starts.
-class DecoderLineFilterProcess {
+// The same filter for the command line, without a process or a pipe: for the life of this
+// object the C library's standard error stream (which the decoders and the toolkit print to)
+// is a filtering stream in front of the descriptor. The descriptor itself is left alone, so
+// whatever is written to it directly, a crash report above all, goes straight out and is
+// never held. A line is held only while it still begins like a decoder's, a few bytes at
+// most. Make it first thing in main, before any thread starts.
+class DecoderLineFilterStream {
 public:
-    DecoderLineFilterProcess();
-    ~DecoderLineFilterProcess();
-    // Puts standard error back and waits for the filter; true when every line it passed on
-    // was written (false on a full or broken standard error).
+    DecoderLineFilterStream();
+    ~DecoderLineFilterStream();
+    // Puts the stream back; true when every line it passed on was written (false on a full
+    // or broken standard error).
     bool finish();
-    DecoderLineFilterProcess(const DecoderLineFilterProcess&) = delete;
-    DecoderLineFilterProcess& operator=(const DecoderLineFilterProcess&) = delete;
+    DecoderLineFilterStream(const DecoderLineFilterStream&) = delete;
+    DecoderLineFilterStream& operator=(const DecoderLineFilterStream&) = delete;
 
 private:
-    int original_ = -1;
-    int child_ = -1;
+    std::FILE* original_ = nullptr;
+    std::FILE* filtered_ = nullptr;
 };
