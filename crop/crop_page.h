@@ -51,8 +51,8 @@ public:
     // as its file is named) and the size the width and height boxes hold, read as atoi would.
     QString outputFolder() const;
     QSize targetSize() const;
-    // What "人脸裁剪" reads when it starts: the crop's output folder ("存放路径") and the colour
-    // the stage paints behind its picture.
+    // What "人脸裁剪" reads when it hands an item over: the crop's output folder ("存放路径")
+    // and the colour the stage paints behind its picture.
     QString cropOutputFolder() const;
     QColor stageBackground() const;
 
