@@ -13,19 +13,14 @@ namespace {
 
 ItemReport resizeReport(const QString& name, const ItemResult& result)
 {
-    switch (itemEnd(result.outcome)) {
-    case ItemEnd::Written: {
-        QString piece;
-        firstDotPiece(name, piece);
-        return {QStringLiteral("修改成功"),
-                {QStringLiteral(" 裁剪：") + displayName(piece), QStringLiteral(" 保存图片：") + displayName(result.output)}};
-    }
-    case ItemEnd::NoFace: // a stretch looks for no face
-    case ItemEnd::Failed:
-        break;
-    }
-    return {QStringLiteral("修改失败"),
-            {QStringLiteral(" 修改失败：") + displayName(name) + QLatin1Char(' ') + itemFailure(result.outcome)}};
+    // A stretch looks for no face: it writes its item or fails.
+    if (result.outcome != ItemOutcome::Written)
+        return {QStringLiteral("修改失败"),
+                {QStringLiteral(" 修改失败：") + displayName(name) + QLatin1Char(' ') + itemFailure(result.outcome)}};
+    QString piece;
+    firstDotPiece(name, piece);
+    return {QStringLiteral("修改成功"),
+            {QStringLiteral(" 裁剪：") + displayName(piece), QStringLiteral(" 保存图片：") + displayName(result.output)}};
 }
 
 const ListRun resizeRun{

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -12,6 +11,7 @@
 #include "base/task_parcel.h"
 #include "pool/section_lock.h"
 #include "pool/worker_pool.h"
+#include "event_wait.h"
 
 namespace {
 WorkerPool* taskPool = nullptr;
@@ -44,13 +44,6 @@ void recordingTask(std::int32_t argument, std::int32_t parcelNumber)
     });
 }
 
-bool shownWithinDeadline()
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!shown.load() && std::chrono::steady_clock::now() < deadline)
-        sleepServingGuiCalls(5);
-    return shown.load();
-}
 } // namespace
 
 TEST(JobTask, ThePostedTextsReachTheWorkAndItsOutcomeIsShownUnderTheLock)
@@ -74,7 +67,7 @@ TEST(JobTask, ThePostedTextsReachTheWorkAndItsOutcomeIsShownUnderTheLock)
         shown = false;
         const int openBefore = parcel::openCount();
         ASSERT_TRUE(postTask(pool, recordingTask, 17, r.texts, ++generation)) << r.what;
-        ASSERT_TRUE(shownWithinDeadline()) << r.what;
+        ASSERT_TRUE(processEventsUntil([] { return shown.load(); })) << r.what;
         std::lock_guard guard(seenMutex);
         EXPECT_EQ(seenInput.texts, r.texts) << r.what;
         EXPECT_EQ(seenInput.generation, generation) << r.what;

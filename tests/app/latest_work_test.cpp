@@ -3,22 +3,12 @@
 #include <QCoreApplication>
 #include <QThreadPool>
 #include <atomic>
-#include <chrono>
 #include <gtest/gtest.h>
 
 #include "base/gui_call.h"
 #include "base/latest_work.h"
 #include "base/worker_hold.h"
-
-namespace {
-bool processEventsUntil(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return condition();
-}
-} // namespace
+#include "event_wait.h"
 
 TEST(LatestWork, ASupersededWorkStopsAndWhatItSendsGoesNowhere)
 {
