@@ -82,12 +82,6 @@ void FaceSeeker::prepare()
     pool.start([] { prepareFaceFinder(); });
 }
 
-void FaceSeeker::deliver(const QRectF& face)
-{
-    latest.finish(); // the search is over
-    emit faceSought(face);
-}
-
 void FaceSeeker::seek(const QImage& picture, QSize whole, int side)
 {
     // Copies only: the picture (shared, never written), its whole size and the side. The seeker
@@ -97,6 +91,9 @@ void FaceSeeker::seek(const QImage& picture, QSize whole, int side)
         searchHold().pass();
         const QRectF face = largestFaceForPlacement(picture, whole, workSuperseded, side);
         if (!workSuperseded())
-            messenger.send([this, face] { deliver(face); });
+            messenger.send([this, face] {
+                latest.finish(); // the search is over
+                emit faceSought(face);
+            });
     });
 }

@@ -47,8 +47,6 @@ signals:
     void faceSought(const QRectF& face);
 
 private:
-    void deliver(const QRectF& face);
-
     QThreadPool pool; // goes after the search is dropped, waiting for one still running to end
     LatestWork latest{*this};
 };

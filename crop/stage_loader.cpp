@@ -5,13 +5,6 @@
 
 #include <QThreadPool>
 
-void StageLoader::deliver(const StagePicture& picture)
-{
-    if (picture.whole)
-        latest.finish(); // the load is over
-    emit pictureReady(picture);
-}
-
 void StageLoader::load(const QString& path, int reduction)
 {
     // Copies only: the path and the reduction. The loader itself is reached on the GUI thread
@@ -19,7 +12,11 @@ void StageLoader::load(const QString& path, int reduction)
     latest.start(*QThreadPool::globalInstance(), [this, path, reduction](WorkMessenger& messenger) {
         const auto send = [this, &messenger](const StagePicture& picture) {
             if (!workSuperseded())
-                messenger.send([this, picture] { deliver(picture); });
+                messenger.send([this, picture] {
+                    if (picture.whole)
+                        latest.finish(); // the load is over
+                    emit pictureReady(picture);
+                });
         };
         StagePicture whole;
         {

@@ -31,7 +31,5 @@ signals:
     void pictureReady(const StagePicture& picture);
 
 private:
-    void deliver(const StagePicture& picture);
-
     LatestWork latest{*this};
 };

@@ -15,12 +15,6 @@ RowPictureLoader::RowPictureLoader(QSize box, QObject* parent) : QObject(parent)
     pool.setMaxThreadCount(1);
 }
 
-void RowPictureLoader::deliver(const RowPicture& picture)
-{
-    latest.finish(); // the load is over
-    emit pictureReady(picture);
-}
-
 void RowPictureLoader::load(const QString& path, const QString& name)
 {
     // Copies only: the path, the name and the box. The loader itself is reached on the GUI
@@ -35,6 +29,9 @@ void RowPictureLoader::load(const QString& path, const QString& name)
         if (!workSuperseded())
             shown.measured = probePictureFile(path);
         if (!workSuperseded())
-            messenger.send([this, shown] { deliver(shown); });
+            messenger.send([this, shown] {
+                latest.finish(); // the load is over
+                emit pictureReady(shown);
+            });
     });
 }

@@ -40,8 +40,6 @@ signals:
     void pictureReady(const RowPicture& picture);
 
 private:
-    void deliver(const RowPicture& picture);
-
     const QSize box;
     QThreadPool pool; // goes after the load is dropped, waiting for one still running to end
     LatestWork latest{*this};
