@@ -542,21 +542,15 @@ struct CropLine {
     bool cropped = false;
 };
 
-CropLine cropLine(const FaceCropResult& result)
+CropLine cropLine(const ItemResult& result)
 {
-    switch (result.outcome) {
-    case FaceCropOutcome::Cropped:
+    switch (itemEnd(result.outcome)) {
+    case ItemEnd::Written:
         return {QStringLiteral("已裁剪"), result.output, true};
-    case FaceCropOutcome::NoFace:
+    case ItemEnd::NoFace:
         return {QStringLiteral("未找到人脸"), result.output};
-    case FaceCropOutcome::NoOutputName:
-    case FaceCropOutcome::NoPicture:
-    case FaceCropOutcome::TooLargeToHold:
-    case FaceCropOutcome::ReplacesPicture:
-    case FaceCropOutcome::NameTaken:
-    case FaceCropOutcome::WriteFailed:
-    case FaceCropOutcome::Cancelled:
-        return {faceCropFailure(result.outcome), result.output};
+    case ItemEnd::Failed:
+        return {itemFailure(result.outcome), result.output};
     }
     return {};
 }
@@ -670,7 +664,7 @@ int cropEntries(const Options& options, Report& out, std::FILE* err)
         QString piece;
         firstDotPiece(name, piece);
         if (!outputs.claim(options.out, piece + QStringLiteral(".jpg"))) {
-            entry.outcome = cropLine({FaceCropOutcome::NameTaken, faceCropOutputPath(options.out, name)});
+            entry.outcome = cropLine({ItemOutcome::NameTaken, faceCropOutputPath(options.out, name)});
             entry.judged = true;
         }
         return true;

@@ -82,6 +82,14 @@ QString readText(std::int32_t number)
     return files::nameFromBytes(bytes);
 }
 
+bool atEnd(std::int32_t number)
+{
+    Registry& r = registry();
+    std::lock_guard lock(r.mutex);
+    auto it = r.parcels.find(number);
+    return it == r.parcels.end() || it->second.position >= it->second.bytes.size();
+}
+
 void setGeneration(std::int32_t number, std::uint64_t generation)
 {
     Registry& r = registry();

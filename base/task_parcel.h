@@ -13,6 +13,8 @@ void writeText(std::int32_t number, const QString& text);
 void rewind(std::int32_t number);
 // Reads up to and including the next zero byte; empty at the end.
 QString readText(std::int32_t number);
+// True once every text has been read (an empty text is a zero byte, not the end).
+bool atEnd(std::int32_t number);
 // The run a parcel belongs to, so a late outcome for a list that was rebuilt is dropped.
 void setGeneration(std::int32_t number, std::uint64_t generation);
 std::uint64_t generation(std::int32_t number);

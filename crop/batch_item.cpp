@@ -164,17 +164,17 @@ bool BatchOutputs::claim(const QString& folder, const QString& name)
     return true;
 }
 
-BatchItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelHook cancelled)
+ItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelHook cancelled)
 {
     if (!servesAsOutputName(item.name))
-        return {BatchItemOutcome::NoOutputName, {}};
+        return {ItemOutcome::NoOutputName, {}};
     const QString output = batchOutputPath(item.folder, item.name);
     const QSize target(item.width, item.height);
     if (!batchSizeAccepted(item.width, item.height))
-        return {BatchItemOutcome::TooLarge, output};
+        return {ItemOutcome::TooLarge, output};
     // The output never takes the place of the item's own picture or of any listed one.
     if (files::sameFile(output, item.path) || outputs.replacesListed(output))
-        return {BatchItemOutcome::ReplacesPicture, output};
+        return {ItemOutcome::ReplacesPicture, output};
 
     // The stretched picture is held whole when it is a modest part of the budget; a larger
     // one is drawn and written a piece at a time. Either way the decode's share covers it.
@@ -191,10 +191,10 @@ BatchItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelH
     const std::shared_ptr<BudgetShare> share = std::move(decoded.share);
     QImage picture = std::move(decoded.image);
     if (cancelled && cancelled())
-        return {BatchItemOutcome::Cancelled, output};
+        return {ItemOutcome::Cancelled, output};
     if (picture.isNull())
-        return {decoded.outcome == DisplayPicture::Outcome::TooLarge ? BatchItemOutcome::TooLargeToHold
-                                                                     : BatchItemOutcome::NoPicture,
+        return {decoded.outcome == DisplayPicture::Outcome::TooLarge ? ItemOutcome::TooLargeToHold
+                                                                     : ItemOutcome::NoPicture,
                 output};
 
     outputs.sweepLeftovers(item.folder);
@@ -212,8 +212,8 @@ BatchItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelH
     }
     picture = QImage();
     if (cancelled && cancelled())
-        return {BatchItemOutcome::Cancelled, output};
+        return {ItemOutcome::Cancelled, output};
     if (!written)
-        return {BatchItemOutcome::WriteFailed, output};
-    return {file.commit() ? BatchItemOutcome::Written : BatchItemOutcome::WriteFailed, output};
+        return {ItemOutcome::WriteFailed, output};
+    return {file.commit() ? ItemOutcome::Written : ItemOutcome::WriteFailed, output};
 }

@@ -14,6 +14,7 @@
 #include "base/files.h"
 #include "base/gui_call.h"
 #include "base/leftover_temporaries.h"
+#include "crop/item_outcome.h"
 #include "picture/cancel_hook.h"
 
 struct BatchItem {
@@ -22,23 +23,6 @@ struct BatchItem {
     QString folder; // the output folder
     int width = 0;  // the target size
     int height = 0;
-};
-
-enum class BatchItemOutcome {
-    Written,
-    NoOutputName,     // the item's name cannot name a file ("." or "..")
-    NoPicture,        // the file is no picture, or could not be read
-    TooLargeToHold,   // the picture never fits the decode budget
-    TooLarge,         // the target size is not accepted
-    ReplacesPicture,  // the output is, or leads to, a listed picture
-    NameTaken,        // an earlier item of the run has this output
-    WriteFailed,      // the output could not be written; whatever was there is untouched
-    Cancelled,        // the window is closing
-};
-
-struct BatchItemResult {
-    BatchItemOutcome outcome;
-    QString output; // the output file's path
 };
 
 // Sizes a batch accepts: whole numbers from 1 to 20000 whose product is at most 256
@@ -77,4 +61,4 @@ private:
     files::LeftoverSweep leftovers_;
 };
 
-BatchItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelHook cancelled = windowClosing);
+ItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelHook cancelled = windowClosing);

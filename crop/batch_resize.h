@@ -1,8 +1,8 @@
 #pragma once
 // "修改分辨率": every crop-list item without a mark is stretched to the size in the width
 // and height boxes and written into the chosen folder as its whole name + ".jpg" (24-bit
-// BMP bytes). The run (base/job_driver) feeds the pool from the GUI thread; each task
-// decodes, stretches and writes its item outside the lock and hands its outcome back once.
+// BMP bytes). It runs over the list as "人脸裁剪" does (crop/list_run): each task decodes,
+// stretches and writes its item outside the lock and hands its outcome back once.
 #include <cstdint>
 
 class CropPage;

@@ -1,7 +1,6 @@
 #pragma once
-// The crop list's operations from any thread: on the GUI thread they act at once; on a
-// worker the GUI thread carries them out while the worker waits. Once the window is
-// closing, or the list is gone, they change nothing and answer as an empty list would.
+// The crop list's operations as the page's handlers use them, on the GUI thread. Once the list
+// is gone they change nothing and answer as an empty list would.
 #include <QPointer>
 #include <QString>
 

@@ -1,7 +1,6 @@
 #pragma once
 // The rows of the crop list: five texts per item (number, path, name, resolution, mark).
-// Names that are not UTF-8 are kept as they are and shown readably. GUI thread only; work
-// on other threads reaches it through CropList.
+// Names that are not UTF-8 are kept as they are and shown readably. GUI thread only.
 #include <QAbstractTableModel>
 #include <QString>
 #include <array>

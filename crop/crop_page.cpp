@@ -12,7 +12,6 @@
 #include <QToolButton>
 #include <QTreeView>
 
-#include "base/canvas.h"
 #include "base/dialogs.h"
 #include "base/files.h"
 #include "base/gui_call.h"
@@ -85,7 +84,6 @@ CropPage::CropPage(QWidget& window, Dialogs& dialogs, QMenu& menu)
       facePlacingBox(find<QCheckBox>(window, "选择框_人脸定位")),
       cropButton(find<QPushButton>(window, "按钮_裁剪图片")),
       faceCropButton(find<QPushButton>(window, "按钮_人脸裁剪")),
-      workCanvas(find<Canvas>(window, "画板_裁剪图")),
       cropFolder(cropFolderBox),
       resizeFolder(resizeFolderBox),
       faceSeeker(new FaceSeeker(this)),

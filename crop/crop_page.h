@@ -11,7 +11,6 @@
 #include "base/chosen_path.h"
 #include "crop/crop_list.h"
 
-class Canvas;
 class CropListModel;
 class CropListView;
 struct CropRequest;
@@ -35,7 +34,7 @@ public:
     // pop-up "裁剪". Binds the handlers.
     CropPage(QWidget& window, Dialogs& dialogs, QMenu& menu);
 
-    // The list's operations, from any thread.
+    // The list's operations (GUI thread).
     CropList list() const { return CropList(model); }
     // The list itself, for what only the GUI thread asks (counts, serials, changes).
     const CropListModel& listModel() const { return *model; }
@@ -52,8 +51,8 @@ public:
     // as its file is named) and the size the width and height boxes hold, read as atoi would.
     QString outputFolder() const;
     QSize targetSize() const;
-    // What "人脸裁剪" reads when it starts: the crop's output folder ("存放路径") and the colour
-    // the stage paints behind its picture.
+    // What "人脸裁剪" reads when it hands an item over: the crop's output folder ("存放路径")
+    // and the colour the stage paints behind its picture.
     QString cropOutputFolder() const;
     QColor stageBackground() const;
 
@@ -134,7 +133,6 @@ private:
     QCheckBox* const facePlacingBox;     // 选择框_人脸定位
     QPushButton* const cropButton;       // 按钮_裁剪图片
     QPushButton* const faceCropButton;   // 按钮_人脸裁剪
-    Canvas* const workCanvas;            // 画板_裁剪图
 
     // The output folders as their choosers handed them, real bytes and all; the boxes show
     // them readably, and text typed over a box is read as typed.

@@ -288,69 +288,46 @@ QColor stageBackgroundColour()
     return QColor(239, 239, 239);
 }
 
-QString faceCropFailure(FaceCropOutcome outcome)
-{
-    switch (outcome) {
-    case FaceCropOutcome::Cropped:
-    case FaceCropOutcome::NoFace:
-    case FaceCropOutcome::Cancelled:
-        return {};
-    case FaceCropOutcome::NoOutputName:
-        return noOutputNameReason();
-    case FaceCropOutcome::NoPicture:
-        return QStringLiteral("图片无法读取");
-    case FaceCropOutcome::TooLargeToHold:
-        return QStringLiteral("图片过大");
-    case FaceCropOutcome::ReplacesPicture:
-        return QStringLiteral("不能覆盖原图片");
-    case FaceCropOutcome::NameTaken:
-        return QStringLiteral("不能覆盖同名图片");
-    case FaceCropOutcome::WriteFailed:
-        return QStringLiteral("文件写入失败");
-    }
-    return {};
-}
-
 QString faceCropOutputPath(const QString& folder, const QString& name)
 {
     return cropOutputPath(folder, name);
 }
 
-FaceCropResult faceCropItem(const FaceCropItem& item, BatchOutputs& outputs, CancelHook cancelled)
+ItemResult faceCropItem(const FaceCropItem& item, BatchOutputs& outputs, CancelHook cancelled)
 {
     if (!servesAsOutputName(item.name))
-        return {FaceCropOutcome::NoOutputName, {}};
+        return {ItemOutcome::NoOutputName, {}};
     const QString output = faceCropOutputPath(item.folder, item.name);
     if (output.isEmpty())
-        return {FaceCropOutcome::WriteFailed, output};
+        return {ItemOutcome::WriteFailed, output};
     // The output never takes the place of the item's own picture or of any listed one.
     if (files::sameFile(output, item.path) || outputs.replacesListed(output))
-        return {FaceCropOutcome::ReplacesPicture, output};
+        return {ItemOutcome::ReplacesPicture, output};
 
     files::ReadFile file;
     if (!file.open(item.path))
-        return {FaceCropOutcome::NoPicture, output};
+        return {ItemOutcome::NoPicture, output};
     QByteArray whole;
     const bool inMemory = file.size() <= ReadBuffer::readCap && file.readAll(whole, ReadBuffer::readCap);
     const PictureBytes bytes = inMemory ? PictureBytes{&whole, nullptr} : PictureBytes{nullptr, &file};
     const FaceFrame framed = faceFrame(bytes, item.background, cancelled);
     whole = QByteArray();
     if (cancelled && cancelled())
-        return {FaceCropOutcome::Cancelled, output};
+        return {ItemOutcome::Cancelled, output};
     switch (framed.outcome) {
     case FO::Framed:
         break;
     case FO::NoFace:
-        return {FaceCropOutcome::NoFace, output};
+        return {ItemOutcome::NoFace, output};
     case FO::NoPicture:
-        return {FaceCropOutcome::NoPicture, output};
+        return {ItemOutcome::NoPicture, output};
     case FO::TooLarge:
-        return {FaceCropOutcome::TooLargeToHold, output};
+        return {ItemOutcome::TooLargeToHold, output};
     case FO::Cancelled:
-        return {FaceCropOutcome::Cancelled, output};
+        return {ItemOutcome::Cancelled, output};
     }
     outputs.sweepLeftovers(item.folder);
     if (!files::writeWhole(output, bmp32Bytes(framed.frame)))
-        return {FaceCropOutcome::WriteFailed, output};
-    return {FaceCropOutcome::Cropped, output};
+        return {ItemOutcome::WriteFailed, output};
+    return {ItemOutcome::Written, output};
 }

@@ -14,6 +14,7 @@
 
 #include "base/gui_call.h"
 #include "crop/face_placement.h"
+#include "crop/item_outcome.h"
 #include "picture/cancel_hook.h"
 #include "picture/picture_bytes.h"
 
@@ -46,27 +47,6 @@ struct FaceCropItem {
     QColor background;  // the stage's background, behind the picture where it does not reach
 };
 
-enum class FaceCropOutcome {
-    Cropped,
-    NoFace,
-    NoOutputName,     // the item's name cannot name a file ("." or "..")
-    NoPicture,        // the file is no picture, or could not be read
-    TooLargeToHold,   // the picture never fits the decode budget
-    ReplacesPicture,  // the output is, or leads to, a picture being cropped
-    NameTaken,        // an earlier item of the run has this output
-    WriteFailed,      // the output could not be written; whatever was there is untouched
-    Cancelled,        // the window is closing
-};
-
-struct FaceCropResult {
-    FaceCropOutcome outcome;
-    QString output; // the output file's path
-};
-
-// Why an item was not cropped, as the log and the command line say it; empty for one that
-// was cropped or found no face.
-QString faceCropFailure(FaceCropOutcome outcome);
-
 // The output of an item: as "裁剪图片" names it, folder + "/" + the name's first "." piece +
 // ".jpg".
 QString faceCropOutputPath(const QString& folder, const QString& name);
@@ -74,4 +54,4 @@ QString faceCropOutputPath(const QString& folder, const QString& name);
 // Crops one item into its output, written beside it and renamed into place, never over a
 // picture `outputs` lists nor over the item's own file. The output's name must have been
 // claimed in `outputs` by whoever handed the item over (in the items' order).
-FaceCropResult faceCropItem(const FaceCropItem& item, BatchOutputs& outputs, CancelHook cancelled = windowClosing);
+ItemResult faceCropItem(const FaceCropItem& item, BatchOutputs& outputs, CancelHook cancelled = windowClosing);

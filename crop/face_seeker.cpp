@@ -4,7 +4,6 @@
 #include "picture/face_finder.h"
 #include "picture/largest_face.h"
 
-#include "base/gui_call.h"
 #include "base/worker_hold.h"
 
 #include <QThreadPool>
@@ -18,14 +17,6 @@ WorkerHold& searchHold()
 {
     static WorkerHold hold;
     return hold;
-}
-
-// The search a pool thread runs: a cancel hook is a plain function, so it finds its flag here.
-thread_local const std::atomic<bool>* searchDropped = nullptr;
-
-bool searchSuperseded()
-{
-    return windowClosing() || (searchDropped && searchDropped->load(std::memory_order_relaxed));
 }
 
 int longSide(QSize size)
@@ -79,14 +70,6 @@ QRectF largestFaceForPlacement(const QImage& picture, QSize whole, CancelHook ca
     return largestIn(full);
 }
 
-// Sends a search's face from its pool thread. The worker owns it; the queued connection to the
-// search's guard is what carries the face over, and it ends with the guard.
-class FaceMessenger : public QObject {
-    Q_OBJECT
-signals:
-    void face(const QRectF& face);
-};
-
 FaceSeeker::FaceSeeker(QObject* parent) : QObject(parent)
 {
     // One search at a time: a newer one supersedes the one under way, which stops at its next
@@ -94,52 +77,23 @@ FaceSeeker::FaceSeeker(QObject* parent) : QObject(parent)
     pool.setMaxThreadCount(1);
 }
 
-FaceSeeker::~FaceSeeker()
-{
-    cancel();
-}
-
-void FaceSeeker::cancel()
-{
-    if (dropped)
-        dropped->store(true);
-    dropped.reset();
-    delete guard;
-    guard = nullptr;
-}
-
 void FaceSeeker::prepare()
 {
     pool.start([] { prepareFaceFinder(); });
 }
 
-void FaceSeeker::deliver(const QRectF& face)
-{
-    // The search is over: its guard goes once this call is done, and with it the connection.
-    guard->deleteLater();
-    guard = nullptr;
-    dropped.reset();
-    emit faceSought(face);
-}
-
 void FaceSeeker::seek(const QImage& picture, QSize whole, int side)
 {
-    cancel();
-    dropped = std::make_shared<std::atomic<bool>>(false);
-    guard = new QObject(this);
-    auto messenger = std::make_shared<FaceMessenger>();
-    connect(messenger.get(), &FaceMessenger::face, guard, [this](const QRectF& face) { deliver(face); },
-            Qt::QueuedConnection);
-    // Copies only: the picture (shared, never written), its whole size, the side, the flag and
-    // the messenger.
-    pool.start([picture, whole, side, dropped = dropped, messenger] {
+    // Copies only: the picture (shared, never written), its whole size and the side. The seeker
+    // itself is reached on the GUI thread alone, by the call the messenger carries there while
+    // the search is the wanted one.
+    latest.start(pool, [this, picture, whole, side](WorkMessenger& messenger) {
         searchHold().pass();
-        searchDropped = dropped.get();
-        const QRectF face = largestFaceForPlacement(picture, whole, searchSuperseded, side);
-        if (!searchSuperseded())
-            emit messenger->face(face);
-        searchDropped = nullptr;
+        const QRectF face = largestFaceForPlacement(picture, whole, workSuperseded, side);
+        if (!workSuperseded())
+            messenger.send([this, face] {
+                latest.finish(); // the search is over
+                emit faceSought(face);
+            });
     });
 }
-
-#include "face_seeker.moc"

@@ -8,18 +8,15 @@
 // neither on the worker pool (which the jobs stop and restart) nor on Qt's global pool: Qt 6.4
 // spreads the GUI thread's painting of a scaled picture over the global pool and waits for it,
 // so a search there while the stage's loader decodes held every paint of the stage until the
-// search ended (100 ms on a 24-megapixel photo). The face comes back by a queued signal to a
-// guard object that lives exactly as long as its search is the wanted one: a newer search or
-// a cancel deletes it, and whatever the old search still sends goes nowhere.
+// search ended (100 ms on a 24-megapixel photo). Only the latest search's face comes back
+// (base/latest_work): a newer search or a cancel drops the one under way.
 #include <QImage>
 #include <QObject>
 #include <QRectF>
 #include <QSize>
 #include <QThreadPool>
 
-#include <atomic>
-#include <memory>
-
+#include "base/latest_work.h"
 #include "picture/cancel_hook.h"
 #include "picture/face_finder.h"
 
@@ -31,19 +28,18 @@ class FaceSeeker : public QObject {
     Q_OBJECT
 public:
     explicit FaceSeeker(QObject* parent = nullptr);
-    ~FaceSeeker() override;
 
     // Looks for the largest face in `picture`, a copy at any scale of a picture of `whole` size,
     // superseding the search under way; above faceSearchSide, `side` makes it one closer look at
     // that side. `picture` is only read (and reduced) on the pool.
     void seek(const QImage& picture, QSize whole, int side = faceSearchSide);
     // Drops the search under way.
-    void cancel();
+    void cancel() { latest.cancel(); }
     // Builds the detector on the search thread, so that the first search does not wait for it
     // (a few milliseconds).
     void prepare();
     // From seek() until its face has been handed over (or it was dropped).
-    bool busy() const { return guard != nullptr; }
+    bool busy() const { return latest.busy(); }
 
 signals:
     // On the GUI thread, for the wanted search only: the largest face in the pixels of the whole
@@ -51,12 +47,8 @@ signals:
     void faceSought(const QRectF& face);
 
 private:
-    void deliver(const QRectF& face);
-
-    // Set when the search under way is dropped, read by it between its looks.
-    std::shared_ptr<std::atomic<bool>> dropped;
-    QObject* guard = nullptr; // the wanted search's receiver; null when none is under way
-    QThreadPool pool; // last: it goes first, waiting for a search still running to end
+    QThreadPool pool; // goes after the search is dropped, waiting for one still running to end
+    LatestWork latest{*this};
 };
 
 // The largest face in `picture` (searched as FaceSeeker does: quickly first, then at full side;

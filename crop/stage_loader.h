@@ -3,30 +3,27 @@
 // pool (never on the worker pool, which the jobs stop and restart): it reads the file, hands over
 // the camera's Exif thumbnail when there is one, a progressive JPEG's first scan, a first picture
 // at the scale shown when the decoder can make one cheaply, then the whole one.
-// Pictures come back by a queued signal to a guard object that lives exactly as long as its load
-// is the wanted one: a newer load, a cancel or the loader's end deletes it, and whatever the old
-// load still sends goes nowhere. Its decode notices the change at its next read and stops.
+// Only the latest load's pictures come back (base/latest_work): a newer load, a cancel or the
+// loader's end drops the one under way, whose decode notices at its next read and stops.
 #include "crop/drawn_picture.h"
 
 #include <QObject>
 #include <QString>
 
-#include <atomic>
-#include <memory>
+#include "base/latest_work.h"
 
 class StageLoader : public QObject {
     Q_OBJECT
 public:
-    explicit StageLoader(QObject* parent = nullptr);
-    ~StageLoader() override;
+    explicit StageLoader(QObject* parent = nullptr) : QObject(parent) {}
 
     // Starts loading `path`, superseding the load under way. With a `reduction` of 2, 4 or 8 a
     // JPEG is first handed over at that fraction of its size.
     void load(const QString& path, int reduction);
     // Drops the load under way.
-    void cancel();
+    void cancel() { latest.cancel(); }
     // From load() until its whole picture has been handed over (or it was dropped).
-    bool busy() const { return guard != nullptr; }
+    bool busy() const { return latest.busy(); }
 
 signals:
     // On the GUI thread, for the wanted load only: first pictures (not whole), then the whole
@@ -34,9 +31,5 @@ signals:
     void pictureReady(const StagePicture& picture);
 
 private:
-    void deliver(const StagePicture& picture);
-
-    // The generation wanted now, read by the workers' decodes as their signal to stop.
-    std::shared_ptr<std::atomic<quint64>> wanted = std::make_shared<std::atomic<quint64>>(0);
-    QObject* guard = nullptr; // the wanted load's receiver; null when none is under way
+    LatestWork latest{*this};
 };

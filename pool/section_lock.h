@@ -18,3 +18,16 @@ public:
 private:
     std::recursive_mutex section_;
 };
+
+// Holds a SectionLock for its own lifetime: the one way the program takes the lock, so that no
+// way out of a section leaves it held.
+class SectionHold {
+public:
+    explicit SectionHold(SectionLock& lock) : lock_(lock) { lock_.enter(); }
+    ~SectionHold() { lock_.leave(); }
+    SectionHold(const SectionHold&) = delete;
+    SectionHold& operator=(const SectionHold&) = delete;
+
+private:
+    SectionLock& lock_;
+};

@@ -2,18 +2,16 @@
 // The row picture decoded off the GUI thread: a 24-megapixel row used to hold the window for
 // tens of milliseconds. A load decodes the file at the canvas's size by the display decode and
 // measures it, on a thread of its own (quick clicks through a folder never queue decodes on
-// every core). The result comes back by a queued signal to a guard object that lives exactly
-// as long as its load is the wanted one: a newer load (another row clicked before this one was
-// ready), a cancel or the loader's end deletes it, and whatever the old load still sends goes
-// nowhere. Its decode notices the change at its next read and stops.
+// every core). Only the latest load's picture comes back (base/latest_work): a newer load
+// (another row clicked before this one was ready), a cancel or the loader's end drops the one
+// under way, whose decode notices at its next read and stops.
 #include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
 #include <QThreadPool>
 
-#include <atomic>
-#include <memory>
+#include "base/latest_work.h"
 
 class WorkerHold;
 
@@ -29,27 +27,22 @@ class RowPictureLoader : public QObject {
 public:
     // `box` is the size the picture is shown at.
     explicit RowPictureLoader(QSize box, QObject* parent = nullptr);
-    ~RowPictureLoader() override;
 
     // Starts loading the row's file, superseding the load under way.
     void load(const QString& path, const QString& name);
     // Drops the load under way.
-    void cancel();
+    void cancel() { latest.cancel(); }
     // From load() until its picture has been handed over (or it was dropped).
-    bool busy() const { return guard != nullptr; }
+    bool busy() const { return latest.busy(); }
 
 signals:
     // On the GUI thread, for the wanted load only.
     void pictureReady(const RowPicture& picture);
 
 private:
-    void deliver(const RowPicture& picture);
-
     const QSize box;
-    // The generation wanted now, read by the load's decode as its signal to stop.
-    std::shared_ptr<std::atomic<quint64>> wanted = std::make_shared<std::atomic<quint64>>(0);
-    QObject* guard = nullptr; // the wanted load's receiver; null when none is under way
-    QThreadPool pool; // last: it goes first, waiting for a load still running to end
+    QThreadPool pool; // goes after the load is dropped, waiting for one still running to end
+    LatestWork latest{*this};
 };
 
 // Test seam: while held, loads wait on their thread before they read the file.

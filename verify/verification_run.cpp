@@ -1,12 +1,10 @@
 #include "verify/verification_run.h"
 
 #include "app/globals.h"
-#include "base/gui_call.h"
 #include "base/job_driver.h"
+#include "base/job_task.h"
 #include "base/resolution_text.h"
-#include "base/task_parcel.h"
 #include "base/waits.h"
-#include "pool/section_lock.h"
 #include "pool/system_tools.h"
 #include "pool/worker_pool.h"
 #include "verify/verification_grid.h"
@@ -51,14 +49,9 @@ bool handOver(VerificationGrid& grid, int row)
         recordStandingFailure(grid, row, reason);
         return true;
     }
-    const std::int32_t number = parcel::open();
-    parcel::writeText(number, grid.cellText(row, col::Path));
-    parcel::writeText(number, grid.cellText(row, col::Name));
-    parcel::setGeneration(number, grid.generation());
-    if (!gPool->post(verifyRow, row, number)) {
-        parcel::close(number); // never handed over: nobody else will release it
+    if (!postTask(*gPool, verifyRow, row, {grid.cellText(row, col::Path), grid.cellText(row, col::Name)},
+                  grid.generation()))
         return false;
-    }
     grid.setCellText(row, col::Status, vtext::inProgress());
     grid.setCellText(row, col::Time, currentStamp());
     return true;
@@ -106,28 +99,18 @@ QString summariseResults(const VerificationGrid& grid)
 
 void verifyRow(std::int32_t row, std::int32_t parcelNumber)
 {
-    parcel::rewind(parcelNumber);
-    const QString path = parcel::readText(parcelNumber);
-    parcel::readText(parcelNumber); // the name travels along; the check needs the path only
-    const std::uint64_t generation = parcel::generation(parcelNumber);
-    parcel::close(parcelNumber);
-
-    if (!gPool->waitUntilRunning())
-        return;
-    gPool->signalProgress();
-
-    // The check is reentrant: workers decode in parallel, outside the lock.
-    thread_local ReadBuffer buffer;
-    const PictureFacts facts = examinePictureFile(path, buffer);
-
-    // One trip to the GUI thread per row: the limit is read when the task runs, so a change
-    // during a run applies to later rows, and the row is judged and written in the same call.
-    gLock->enter();
-    runOnGui([row, generation, facts] {
-        if (VerificationPage* page = JobRun::page<VerificationPage>())
-            recordOutcome(*page, row, generation, facts);
+    runTask(*gPool, *gLock, parcelNumber, [row](const TaskInput& input) -> std::function<void()> {
+        // The name travels along; the check needs the path only. The check is reentrant:
+        // workers decode in parallel, outside the lock.
+        thread_local ReadBuffer buffer;
+        const PictureFacts facts = examinePictureFile(input.texts.value(0), buffer);
+        // The limit is read when the outcome is shown, so a change during a run applies to
+        // later rows, and the row is judged and written in the same call.
+        return [row, generation = input.generation, facts] {
+            if (VerificationPage* page = JobRun::page<VerificationPage>())
+                recordOutcome(*page, row, generation, facts);
+        };
     });
-    gLock->leave();
 }
 
 void runVerification(VerificationPage& page)

@@ -39,7 +39,7 @@ protected:
         emptyFolder(dir.path());
     }
     QString source() const { return dir.path() + QStringLiteral("/a.png"); }
-    BatchItemResult resize(const QString& folder, int side)
+    ItemResult resize(const QString& folder, int side)
     {
         BatchOutputs outputs({source()});
         return resizeItem({source(), QStringLiteral("a.png"), folder, side, side}, outputs, nullptr);
@@ -58,11 +58,11 @@ TEST_F(BatchItemTest, ATargetDrawnInPiecesIsTheSamePicture)
     const QString pieces = dir.path() + QStringLiteral("/pieces");
     ASSERT_EQ(::mkdir(files::nameToBytes(whole).constData(), 0755), 0);
     ASSERT_EQ(::mkdir(files::nameToBytes(pieces).constData(), 0755), 0);
-    ASSERT_EQ(resize(whole, 2000).outcome, BatchItemOutcome::Written);
+    ASSERT_EQ(resize(whole, 2000).outcome, ItemOutcome::Written);
     // A 2000 × 2000 picture is 16 MB: more than a quarter of a 32 MB budget.
     decodeBudget::setTotal(qint64(32) << 20);
     decodeBudget::resetPeak();
-    ASSERT_EQ(resize(pieces, 2000).outcome, BatchItemOutcome::Written);
+    ASSERT_EQ(resize(pieces, 2000).outcome, ItemOutcome::Written);
     EXPECT_LT(decodeBudget::peak(), qint64(16) << 20) << "the whole picture was never held";
 
     const QImage a = written(whole);
@@ -89,7 +89,7 @@ TEST_F(BatchItemTest, EveryOrientationComesOutUpright)
         ASSERT_TRUE(files::writeWhole(path, exiffixtures::orientedJpeg(upright, o)));
         BatchOutputs outputs({path});
         ASSERT_EQ(resizeItem({path, name, dir.path(), upright.width(), upright.height()}, outputs, nullptr).outcome,
-                  BatchItemOutcome::Written);
+                  ItemOutcome::Written);
         QByteArray bytes;
         ASSERT_TRUE(files::readWhole(path + QStringLiteral(".jpg"), bytes, qint64(1) << 20));
         const QImage out = QImage::fromData(bytes, "BMP").convertToFormat(QImage::Format_RGB32);
@@ -101,7 +101,7 @@ TEST_F(BatchItemTest, EveryOrientationComesOutUpright)
 TEST_F(BatchItemTest, AnItemThatNeverFitsFailsAndLeavesNothing)
 {
     decodeBudget::setTotal(qint64(1) << 20);
-    EXPECT_EQ(resize(dir.path(), 2000).outcome, BatchItemOutcome::TooLargeToHold);
+    EXPECT_EQ(resize(dir.path(), 2000).outcome, ItemOutcome::TooLargeToHold);
     EXPECT_FALSE(files::pathExists(dir.path() + QStringLiteral("/a.png.jpg")));
     QStringList names;
     files::listFolder(dir.path(), [&names](const QString& name) { names << name; });
