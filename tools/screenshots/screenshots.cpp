@@ -74,6 +74,8 @@ bool grabFileDialog(const QString& picture)
         auto* model = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))->model();
         while (qobject_cast<FolderModel*>(model)->listing())
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The columns widened once the list was whole; the view lays out its scroll bars after.
+        QApplication::processEvents();
         QApplication::processEvents();
         saved = dialog.grab().save(picture);
     }
