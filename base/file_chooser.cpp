@@ -144,7 +144,11 @@ void FileChooser::buildWidgets()
     header->resizeSection(FolderModel::TypeColumn, fm.horizontalAdvance(QStringLiteral("mp3Folder")));
     header->resizeSection(FolderModel::ModifiedColumn,
                           fm.horizontalAdvance(language.toString(wideDate, QLocale::ShortFormat)));
-    connect(model, &QAbstractItemModel::modelReset, this, &FileChooser::fitColumns);
+    // Once a listing is whole, the columns widen to the texts of the rows shown and of so
+    // many more: measuring a text costs a few microseconds, and the toolkit's thousand rows
+    // would hold the window for a frame or more.
+    header->setResizeContentsPrecision(100);
+    connect(model, &FolderModel::listed, this, &FileChooser::fitColumns);
     for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(listView), static_cast<QAbstractItemView*>(treeView)}) {
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -338,9 +342,8 @@ void FileChooser::createFolder()
     QString name = base;
     for (qlonglong suffix = 2; files::pathExists(pathInFolder(model->folder(), name)); ++suffix)
         name = base + QString::number(suffix);
-    if (!files::makeFolder(pathInFolder(model->folder(), name)))
+    if (!files::makeFolder(pathInFolder(model->folder(), name)) || !model->addEntry(name))
         return;
-    model->refresh();
     const QModelIndex made = model->find(name);
     currentView()->setCurrentIndex(made);
     currentView()->edit(made);
@@ -371,8 +374,7 @@ void FileChooser::toggleHidden()
 
 void FileChooser::fitColumns()
 {
-    // Widened only, never narrowed, so that a width the user gave a column stays. The view
-    // measures a bounded number of rows, so a folder of thousands costs no more than a page.
+    // Widened only, never narrowed, so that a width the user gave a column stays.
     QHeaderView* header = treeView->header();
     const QAbstractItemView* view = treeView;
     for (int c : {FolderModel::SizeColumn, FolderModel::TypeColumn, FolderModel::ModifiedColumn}) {

@@ -1,45 +1,49 @@
 #include "base/folder_model.h"
 
-#include <QCollator>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileIconProvider>
-#include <QHash>
 #include <QLocale>
-#include <QMimeDatabase>
 
 #include <algorithm>
+#include <numeric>
 
 #include "base/files.h"
-#include "base/text_bytes.h"
-
-QString pathInFolder(const QString& folder, const QString& name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
 
 FolderModel::FolderModel(QObject* parent) : QAbstractTableModel(parent)
 {
     const QFileIconProvider icons;
     folderIcon = icons.icon(QAbstractFileIconProvider::Folder);
     fileIcon = icons.icon(QAbstractFileIconProvider::File);
+    connect(&lister, &FolderLister::entriesRead, this, [this](FolderBatch& batch) {
+        arrived.insert(arrived.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+        placing.start();
+    });
+    connect(&lister, &FolderLister::finished, this, [this] {
+        if (arrived.empty()) {
+            addedHere.clear();
+            emit listed();
+        }
+    });
+    placing.setInterval(0);
+    connect(&placing, &QTimer::timeout, this, &FolderModel::placeArrived);
 }
 
 void FolderModel::setFoldersOnly(bool only)
 {
-    foldersOnly = only;
+    filter.foldersOnly = only;
 }
 
 void FolderModel::setShowHidden(bool show)
 {
-    showHidden = show;
+    filter.showHidden = show;
 }
 
 void FolderModel::setNamePatterns(const QStringList& wildcards)
 {
-    patterns.clear();
+    filter.patterns.clear();
     for (const QString& wildcard : wildcards)
-        patterns << QRegularExpression::fromWildcard(wildcard, Qt::CaseInsensitive);
+        filter.patterns << QRegularExpression::fromWildcard(wildcard, Qt::CaseInsensitive);
 }
 
 bool FolderModel::setFolder(const QString& folder)
@@ -54,10 +58,16 @@ bool FolderModel::setFolder(const QString& folder)
 
 void FolderModel::refresh()
 {
+    // What the last listing has yet to send belongs to the list emptied here: it is dropped.
+    lister.cancel();
     beginResetModel();
-    list();
-    sortEntries();
+    store.clear();
+    rows.clear();
+    arrived.clear();
+    placing.stop();
+    addedHere.clear();
     endResetModel();
+    lister.list(folder_, filter);
 }
 
 QString FolderModel::joined(const QString& name) const
@@ -65,138 +75,174 @@ QString FolderModel::joined(const QString& name) const
     return pathInFolder(folder_, name);
 }
 
-bool FolderModel::listed(const Entry& entry) const
+bool FolderModel::above(const FolderEntry& a, const FolderEntry& b) const
 {
-    if (entry.isFolder)
-        return true;
-    if (foldersOnly)
-        return false;
-    if (patterns.isEmpty())
-        return true;
-    return std::any_of(patterns.cbegin(), patterns.cend(),
-                       [&entry](const QRegularExpression& p) { return p.match(entry.shown).hasMatch(); });
+    // Folders come before files, whatever the column, as in the toolkit's dialogs; the other
+    // way round, everything is reversed, as there too.
+    const FolderEntry& x = sortOrder == Qt::AscendingOrder ? a : b;
+    const FolderEntry& y = sortOrder == Qt::AscendingOrder ? b : a;
+    if (x.isFolder != y.isFolder)
+        return x.isFolder;
+    switch (Column(sortColumn)) {
+    case SizeColumn:
+        if (x.size != y.size)
+            return x.size < y.size;
+        break;
+    case TypeColumn:
+        if (const int c = x.typeKey.compare(y.typeKey); c != 0)
+            return c < 0;
+        break;
+    case ModifiedColumn:
+        if (x.modifiedMs != y.modifiedMs)
+            return x.modifiedMs < y.modifiedMs;
+        break;
+    case NameColumn:
+    case ColumnCount:
+        break;
+    }
+    if (const int c = x.shownKey.compare(y.shownKey); c != 0)
+        return c < 0;
+    // Names that collate alike ("a.jpg", "A.JPG") still have one order.
+    return x.name < y.name;
 }
 
-void FolderModel::list()
+void FolderModel::placeArrived()
 {
-    entries.clear();
-    files::listFolder(folder_, [this](const QString& name) {
-        // Hidden entries stay out unless asked for, as in the toolkit's dialogs; "." and ".."
-        // always do.
-        if (name == QLatin1String(".") || name == QLatin1String("..") || (!showHidden && name.startsWith(QLatin1Char('.'))))
-            return;
-        files::EntryFacts facts;
-        if (!files::entryFacts(joined(name), facts))
-            return;
-        Entry entry{name, displayName(name), facts.isFolder, facts.size, facts.modifiedMs};
-        if (listed(entry))
-            entries << entry;
-    });
+    // Each pass places so many entries that it ends within a frame even among tens of
+    // thousands listed; the rest wait for the next pass, after the window has been served.
+    constexpr size_t placedPerPass = 500;
+    FolderBatch batch;
+    const size_t count = std::min(arrived.size(), placedPerPass);
+    batch.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        batch.push_back(std::move(arrived.front()));
+        arrived.pop_front();
+    }
+    place(batch);
+    if (!arrived.empty())
+        return;
+    placing.stop();
+    if (!lister.busy()) {
+        addedHere.clear();
+        emit listed();
+    }
 }
 
-QString FolderModel::typeText(const Entry& entry) const
+void FolderModel::place(FolderBatch& batch)
 {
-    // The toolkit's Chinese has no word of its own for a folder.
-    if (entry.isFolder)
-        return QStringLiteral("文件夹");
-    // By the name alone: a dialog listing a folder reads no file's content. The type's
-    // comment comes in the default locale's language.
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(entry.shown, QMimeDatabase::MatchExtension);
-    return type.comment().isEmpty() ? type.name() : type.comment();
+    if (!addedHere.isEmpty())
+        std::erase_if(batch, [this](const FolderEntry& e) { return addedHere.contains(e.name); });
+    if (batch.empty())
+        return;
+    std::sort(batch.begin(), batch.end(), [this](const FolderEntry& a, const FolderEntry& b) { return above(a, b); });
+    // The row each new entry goes before, found by halving: a few comparisons per new entry,
+    // not one per entry listed. The batch is in order, so each search starts at the last.
+    std::vector<int> before(batch.size());
+    auto from = rows.begin();
+    for (size_t k = 0; k < batch.size(); ++k) {
+        from = std::upper_bound(from, rows.end(), batch[k],
+                                [this](const FolderEntry& e, int r) { return above(e, store[size_t(r)]); });
+        before[k] = int(from - rows.begin());
+    }
+    // In at the end first, then moved into place: rows may only come in by insertion, and
+    // one rearrangement costs the views one layout where an insertion per gap could cost
+    // one per entry.
+    const int had = int(rows.size());
+    beginInsertRows({}, had, had + int(batch.size()) - 1);
+    for (FolderEntry& entry : batch) {
+        rows.push_back(int(store.size()));
+        store.push_back(std::move(entry));
+    }
+    endInsertRows();
+    if (before.front() == had)
+        return; // the whole batch goes after everything listed
+    std::vector<int> oldRows;
+    oldRows.reserve(rows.size());
+    size_t k = 0;
+    for (int row = 0; row <= had; ++row) {
+        while (k < before.size() && before[k] == row)
+            oldRows.push_back(had + int(k++));
+        if (row < had)
+            oldRows.push_back(row);
+    }
+    reorder(oldRows);
 }
 
-void FolderModel::sortEntries()
+void FolderModel::reorder(const std::vector<int>& oldRows)
 {
-    QCollator collator;
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    QHash<QString, QString> types; // by suffix: the type database is slow to ask per entry
-    auto type = [&](const Entry& e) {
-        const QString key = e.isFolder ? QString() : e.shown.section(QLatin1Char('.'), -1).toLower();
-        auto it = types.find(key);
-        if (it == types.end())
-            it = types.insert(key, typeText(e));
-        return *it;
-    };
-    auto byColumn = [&](const Entry& a, const Entry& b) {
-        // Folders come before files, whatever the column, as in the toolkit's dialogs.
-        if (a.isFolder != b.isFolder)
-            return a.isFolder;
-        switch (Column(sortColumn)) {
-        case SizeColumn:
-            if (a.size != b.size)
-                return a.size < b.size;
-            break;
-        case TypeColumn: {
-            const int c = collator.compare(type(a), type(b));
-            if (c != 0)
-                return c < 0;
-            break;
-        }
-        case ModifiedColumn:
-            if (a.modifiedMs != b.modifiedMs)
-                return a.modifiedMs < b.modifiedMs;
-            break;
-        case NameColumn:
-        case ColumnCount:
-            break;
-        }
-        return collator.compare(a.shown, b.shown) < 0;
-    };
-    std::stable_sort(entries.begin(), entries.end(), byColumn);
-    if (sortOrder == Qt::DescendingOrder)
-        std::reverse(entries.begin(), entries.end());
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> newRows(oldRows.size());
+    std::vector<int> ordered(oldRows.size());
+    for (size_t row = 0; row < oldRows.size(); ++row) {
+        newRows[size_t(oldRows[row])] = int(row);
+        ordered[row] = rows[size_t(oldRows[row])];
+    }
+    rows = std::move(ordered);
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& held : before)
+        after << index(newRows[size_t(held.row())], held.column());
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void FolderModel::sort(int column, Qt::SortOrder order)
 {
     sortColumn = column;
     sortOrder = order;
-    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    const QModelIndexList before = persistentIndexList();
-    QStringList names;
-    for (const QModelIndex& index : before)
-        names << entries.at(index.row()).name;
-    sortEntries();
-    QHash<QString, int> rows;
-    for (int row = 0; row < entries.size(); ++row)
-        rows.insert(entries.at(row).name, row);
-    QModelIndexList after;
-    for (qsizetype i = 0; i < before.size(); ++i)
-        after << index(rows.value(names.at(i)), before.at(i).column());
-    changePersistentIndexList(before, after);
-    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<int> oldRows(rows.size());
+    std::iota(oldRows.begin(), oldRows.end(), 0);
+    std::sort(oldRows.begin(), oldRows.end(), [this](int a, int b) { return above(entryAt(a), entryAt(b)); });
+    reorder(oldRows);
+}
+
+bool FolderModel::addEntry(const QString& name)
+{
+    std::optional<FolderEntry> made = maker.make(folder_, name, FolderFilter{false, true, {}});
+    if (!made)
+        return false;
+    if (listing())
+        addedHere.insert(name);
+    const auto at = std::upper_bound(rows.begin(), rows.end(), *made,
+                                     [this](const FolderEntry& e, int r) { return above(e, store[size_t(r)]); });
+    const int row = int(at - rows.begin());
+    beginInsertRows({}, row, row);
+    rows.insert(at, int(store.size()));
+    store.push_back(std::move(*made));
+    endInsertRows();
+    return true;
 }
 
 QString FolderModel::path(const QModelIndex& index) const
 {
-    return index.isValid() ? joined(entries.at(index.row()).name) : QString();
+    return index.isValid() ? joined(entryAt(index.row()).name) : QString();
 }
 
 QString FolderModel::name(const QModelIndex& index) const
 {
-    return index.isValid() ? entries.at(index.row()).name : QString();
+    return index.isValid() ? entryAt(index.row()).name : QString();
 }
 
 bool FolderModel::isFolder(const QModelIndex& index) const
 {
-    return index.isValid() && entries.at(index.row()).isFolder;
+    return index.isValid() && entryAt(index.row()).isFolder;
 }
 
 QModelIndex FolderModel::find(const QString& name) const
 {
-    for (int row = 0; row < entries.size(); ++row)
-        if (entries.at(row).name == name)
+    for (int row = 0; row < int(rows.size()); ++row)
+        if (entryAt(row).name == name)
             return index(row, NameColumn);
-    for (int row = 0; row < entries.size(); ++row)
-        if (entries.at(row).shown == name)
+    for (int row = 0; row < int(rows.size()); ++row)
+        if (entryAt(row).shown == name)
             return index(row, NameColumn);
     return {};
 }
 
 int FolderModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(entries.size());
+    return parent.isValid() ? 0 : int(rows.size());
 }
 
 int FolderModel::columnCount(const QModelIndex& parent) const
@@ -208,7 +254,7 @@ QVariant FolderModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
-    const Entry& entry = entries.at(index.row());
+    const FolderEntry& entry = entryAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
         switch (Column(index.column())) {
@@ -220,7 +266,7 @@ QVariant FolderModel::data(const QModelIndex& index, int role) const
             return entry.isFolder ? QString()
                                   : QLocale().formattedDataSize(entry.size, 2, QLocale::DataSizeTraditionalFormat);
         case TypeColumn:
-            return typeText(entry);
+            return entry.type;
         case ModifiedColumn:
             return QLocale().toString(QDateTime::fromMSecsSinceEpoch(entry.modifiedMs), QLocale::ShortFormat);
         case ColumnCount:
@@ -271,15 +317,16 @@ bool FolderModel::setData(const QModelIndex& index, const QVariant& value, int r
 {
     if (!index.isValid() || index.column() != NameColumn || role != Qt::EditRole)
         return false;
-    Entry& entry = entries[index.row()];
+    FolderEntry& entry = store[size_t(rows[size_t(index.row())])];
     const QString typed = value.toString();
     if (typed == entry.shown)
         return true;
     if (typed.isEmpty() || typed == QLatin1String(".") || typed == QLatin1String("..")
         || typed.contains(QLatin1Char('/')) || !files::renameEntry(joined(entry.name), joined(typed)))
         return false;
-    entry.name = typed;
-    entry.shown = typed;
+    if (listing())
+        addedHere.insert(typed);
+    maker.rename(entry, typed);
     emit dataChanged(index, index.siblingAtColumn(ColumnCount - 1));
     sort(sortColumn, sortOrder);
     return true;

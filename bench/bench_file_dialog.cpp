@@ -1,50 +1,134 @@
-// Opening the program's file dialog on a folder of 20,000 pictures, against the toolkit's own
-// dialog on the same folder, each until its list is whole and painted. A quarter of the
-// names are GBK bytes, which the toolkit's dialog leaves out, so it lists fewer.
-// Goal: the program's dialog opens within twice the toolkit's time.
+// Opening the program's file dialog on a folder of 60,000 pictures, against the toolkit's own
+// dialog on the same folder, each until its list is whole and painted: the time that takes,
+// and the GUI thread's largest gap meanwhile (the longest it went without serving a 5 ms
+// timer), beside its largest gap with nothing to do. A quarter of the names are GBK bytes,
+// which the toolkit's dialog leaves out, so it lists fewer.
+// Goals: the program's dialog is whole within twice the toolkit's time, and the GUI thread's
+// largest gap while it opens is at most 16 ms.
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
 #include <QTreeView>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "base/file_chooser.h"
 #include "base/files.h"
+#include "base/folder_model.h"
 #include "bench_support.h"
 #include "scratch_folder.h"
 
 namespace {
-constexpr int fileCount = 20000;
+constexpr int fileCount = 60000;
+constexpr int rounds = 3;
+constexpr double gapGoalMs = 16;
 const char* const filter = "*.jpg;*.jpeg;*.bmp (*.[jJ][pP][gG] *.[jJ][pP][eE][gG] *.[bB][mM][pP])";
 
-// Seconds until the program's dialog shows the folder, and the entries it lists.
-double programDialog(const QString& folder, int& listed)
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t)
 {
-    const auto start = std::chrono::steady_clock::now();
-    FileChooser dialog(nullptr, FileChooser::Kind::OpenFile, QString(), folder, QString::fromLatin1(filter));
-    dialog.show();
-    QApplication::processEvents(); // lays out and paints the first screen
-    const double seconds = secondsSince(start);
-    listed = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))->model()->rowCount();
-    return seconds;
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// The same for the toolkit's dialog, which lists on a thread of its own and adds the entries
-// in batches: until it holds every name it can read and the view has painted.
-double toolkitDialog(const QString& folder, int readable, int& listed)
+double threadCpuMs()
 {
-    const auto start = std::chrono::steady_clock::now();
-    QFileDialog dialog(nullptr, QString(), folder, QString::fromLatin1(filter));
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    auto* model = dialog.findChild<QFileSystemModel*>();
-    dialog.show();
-    QTest::qWaitFor([&] { return model->rowCount(model->index(folder)) >= readable; }, 60000);
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+struct Opening {
+    double seconds = 0;
+    double gapMs = 0;
+    double workMs = 0; // the GUI thread's own CPU time between two ticks, at most: a gap longer
+                       // than this was the thread waiting for a core
+    int listed = 0;
+};
+
+// Runs `open` (which makes and shows a dialog) and the event loop until `whole` says the list
+// is complete, with a 5 ms timer ticking throughout; then one more pass paints it.
+Opening measure(const std::function<void()>& open, const std::function<bool()>& whole)
+{
+    Opening o;
+    QTimer pulse;
+    pulse.setTimerType(Qt::PreciseTimer);
+    pulse.setInterval(5);
+    auto last = Clock::now();
+    double lastCpu = threadCpuMs();
+    QObject::connect(&pulse, &QTimer::timeout, [&] {
+        o.gapMs = std::max(o.gapMs, msSince(last));
+        last = Clock::now();
+        const double cpu = threadCpuMs();
+        o.workMs = std::max(o.workMs, cpu - lastCpu);
+        lastCpu = cpu;
+    });
+    pulse.start();
+    last = Clock::now();
+    lastCpu = threadCpuMs();
+    const auto start = Clock::now();
+    open();
+    // Blocks until something arrives (the pulse at the latest), so the wait takes no core.
+    while (!whole())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
-    const double seconds = secondsSince(start);
-    listed = model->rowCount(model->index(folder));
-    return seconds;
+    o.seconds = secondsSince(start);
+    o.gapMs = std::max(o.gapMs, msSince(last));
+    o.workMs = std::max(o.workMs, threadCpuMs() - lastCpu);
+    return o;
+}
+
+Opening programDialog(const QString& folder)
+{
+    std::unique_ptr<FileChooser> dialog;
+    FolderModel* model = nullptr;
+    Opening o = measure(
+        [&] {
+            dialog = std::make_unique<FileChooser>(nullptr, FileChooser::Kind::OpenFile, QString(), folder,
+                                                   QString::fromLatin1(filter));
+            dialog->show();
+            model = qobject_cast<FolderModel*>(dialog->findChild<QTreeView*>(QStringLiteral("treeView"))->model());
+        },
+        [&] { return !model->listing(); });
+    o.listed = model->rowCount();
+    return o;
+}
+
+// The toolkit's dialog lists on a thread of its own and adds the entries in batches: until it
+// holds every name it can read.
+Opening toolkitDialog(const QString& folder, int readable)
+{
+    std::unique_ptr<QFileDialog> dialog;
+    QFileSystemModel* model = nullptr;
+    Opening o = measure(
+        [&] {
+            dialog = std::make_unique<QFileDialog>(nullptr, QString(), folder, QString::fromLatin1(filter));
+            dialog->setOption(QFileDialog::DontUseNativeDialog);
+            model = dialog->findChild<QFileSystemModel*>();
+            dialog->show();
+        },
+        [&] { return model->rowCount(model->index(folder)) >= readable; });
+    o.listed = model->rowCount(model->index(folder));
+    return o;
+}
+
+// The GUI thread's largest gap over a second with nothing to do: the machine's own noise.
+double idleGap()
+{
+    const auto end = Clock::now() + std::chrono::seconds(1);
+    return measure([] {}, [end] { return Clock::now() >= end; }).gapMs;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
 }
 } // namespace
 
@@ -61,16 +145,39 @@ int main(int argc, char** argv)
                                            : "photo_" + QByteArray::number(i) + "_\xe8\xba\xab\xe4\xbb\xbd\xe8\xaf\x81.jpg";
         files::writeWhole(files::nameFromBytes(folder + '/' + name), QByteArray());
     }
+    const int readable = fileCount - fileCount / 4;
 
-    int programListed = 0;
-    int toolkitListed = 0;
-    programDialog(dir.path(), programListed); // warms the file system's caches for both
-    const double program = programDialog(dir.path(), programListed);
-    const double toolkit = toolkitDialog(dir.path(), fileCount - fileCount / 4, toolkitListed);
-    std::printf("file dialog on %d files\n", fileCount);
-    std::printf("  program's dialog: %d listed in %.3f s; toolkit's dialog: %d listed in %.3f s; ratio %.2fx\n",
-                programListed, program, toolkitListed, toolkit, program / toolkit);
-    std::printf("  against the goal of 2x the toolkit's time: %.2f\n", program / toolkit / 2.0);
+    programDialog(dir.path()); // warms the file system's caches for both
+    const double idle = idleGap();
+    std::vector<double> seconds[2], gaps[2], work[2];
+    int listed[2] = {0, 0};
+    for (int round = 0; round < rounds; ++round) {
+        const Opening program = programDialog(dir.path());
+        const Opening toolkit = toolkitDialog(dir.path(), readable);
+        std::printf("  round %d: program's dialog %d listed in %.3f s, largest gap %.1f ms (work %.1f); "
+                    "toolkit's dialog %d listed in %.3f s, largest gap %.1f ms (work %.1f)\n",
+                    round + 1, program.listed, program.seconds, program.gapMs, program.workMs, toolkit.listed,
+                    toolkit.seconds, toolkit.gapMs, toolkit.workMs);
+        const Opening* both[2] = {&program, &toolkit};
+        for (int d = 0; d < 2; ++d) {
+            seconds[d].push_back(both[d]->seconds);
+            gaps[d].push_back(both[d]->gapMs);
+            work[d].push_back(both[d]->workMs);
+            listed[d] = both[d]->listed;
+        }
+    }
+    const double ratio = median(seconds[0]) / median(seconds[1]);
+    const double gap = median(gaps[0]);
+    std::printf("file dialog on %d files (medians of %d rounds; GUI thread's largest gap with nothing to do: %.1f ms)\n",
+                fileCount, rounds, idle);
+    std::printf("                              program's   toolkit's   ratio\n");
+    std::printf("  whole list (s)              %9.3f   %9.3f   %5.2f\n", median(seconds[0]), median(seconds[1]), ratio);
+    std::printf("  largest gap (ms)            %9.1f   %9.1f   %5.2f\n", gap, median(gaps[1]), gap / median(gaps[1]));
+    std::printf("  GUI thread's work in it (ms)%9.1f   %9.1f   %5.2f\n", median(work[0]), median(work[1]),
+                median(work[0]) / median(work[1]));
+    std::printf("  entries listed              %9d   %9d\n", listed[0], listed[1]);
+    std::printf("  goals: whole within 2x the toolkit's time %s (%.2f of it); largest gap <= %.0f ms %s\n",
+                ratio <= 2 ? "met" : "MISSED", ratio / 2, gapGoalMs, gap <= gapGoalMs ? "met" : "MISSED");
     emptyFolder(dir.path());
-    return programListed == fileCount ? 0 : 1;
+    return listed[0] == fileCount ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -253,6 +255,7 @@ TEST_F(NamedEntries, TheChoosersColumnsSpeakChineseAndShowTheirTextsWhole)
 
     FileChooser dialog(nullptr, FileChooser::Kind::OpenFile, QString(), root.path(), singleFileFilter());
     dialog.show();
+    waitUntilListed(dialog);
     EXPECT_EQ(dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))->currentText(),
               QStringLiteral("图片文件 (*.jpg *.jpeg *.bmp)"));
     QTreeView* view = entryView(dialog);
@@ -278,6 +281,7 @@ TEST_F(NamedEntries, TheChoosersColumnsSpeakChineseAndShowTheirTextsWhole)
     // Every text fits its column, the text file's wider type ("纯文本文档") too.
     FileChooser all(nullptr, FileChooser::Kind::OpenFile, QString(), root.path());
     all.show();
+    waitUntilListed(all);
     view = entryView(all);
     model = view->model();
     ASSERT_EQ(model->rowCount(), 4);
@@ -309,5 +313,112 @@ TEST_F(NamedEntries, ThePickedTwinIsHandedBackAfterTheListIsReadAgain)
         });
         EXPECT_EQ(files::nameToBytes(dialogs.chooseFolder(nullptr, QStringLiteral("选择目标目录"))),
                   files::nameToBytes(entry(bytes)));
+    }
+}
+
+namespace {
+// `count` empty pictures "photo 1.jpg" … in `folder`, made in an order that is not theirs.
+QStringList makePhotos(const QString& folder, int count, const char* stem = "photo")
+{
+    QStringList shown;
+    for (int i = 1; i <= count; ++i)
+        shown << QStringLiteral("%1 %2.jpg").arg(QLatin1String(stem)).arg(i);
+    for (int i = 0; i < count; ++i) {
+        QFile file(pathInFolder(folder, shown.at((i * 7919) % count)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    return shown;
+}
+} // namespace
+
+// A folder of thousands: the dialog comes up before its entries are read, fills in pass by
+// pass in its sorted order, and in the end lists every entry, the GBK twin of a UTF-8 name
+// among them, which is handed back with its own bytes.
+TEST_F(NamedEntries, ALargeFolderFillsInWhileTheDialogIsUpAndHandsBackTheGbkTwinPicked)
+{
+    configureProcess(); // the program's language, whose order puts "photo 9" before "photo 10"
+    const QByteArray gbkTwin = "\xd5\xd5\xc6\xac.jpg";         // 照片.jpg in GBK
+    const QByteArray utf8Twin = "\xe7\x85\xa7\xe7\x89\x87.jpg"; // 照片.jpg in UTF-8
+    const QStringList photos = makePhotos(root.path(), 3000);
+    for (const QByteArray& bytes : {gbkTwin, utf8Twin})
+        ASSERT_TRUE(files::writeWhole(entry(bytes), "x"));
+    ASSERT_TRUE(files::makeFolder(entry("相册")));
+
+    QtDialogs dialogs;
+    int shownAtOnce = -1;
+    int insertions = 0;
+    QStringList listed;
+    whenDialogOpens([&](FileChooser& dialog) {
+        FolderModel* model = entryModel(dialog);
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, [&insertions] { ++insertions; });
+        dialog.setFolder(root.path());
+        shownAtOnce = model->rowCount(); // the window's thread did not wait for the folder
+        listed = shownNames(dialog);
+        clickEntry(dialog, entryOf(dialog, entry(gbkTwin)));
+        clickAccept(dialog);
+    });
+    const QString chosen = dialogs.chooseOpenFile(nullptr, singleFileFilter());
+    EXPECT_EQ(files::nameToBytes(chosen), files::nameToBytes(entry(gbkTwin)));
+    EXPECT_EQ(shownAtOnce, 0);
+    EXPECT_GT(insertions, 1) << "filled in by passes";
+    ASSERT_EQ(listed.size(), photos.size() + 3);
+    EXPECT_EQ(listed.first(), QStringLiteral("相册")) << "folders first";
+    EXPECT_EQ(listed.count(QStringLiteral("照片.jpg")), 2);
+    QStringList photosListed = listed;
+    photosListed.removeIf([](const QString& name) { return !name.startsWith(QLatin1String("photo ")); });
+    EXPECT_EQ(photosListed, photos) << "in the order of their numbers";
+}
+
+// Another folder chosen while the first is still on its way: whether its entries were still
+// queued for the window's thread or read and waiting to be placed, none of them is shown, and
+// the list holds the second folder's entries alone.
+TEST_F(NamedEntries, AFolderChosenMidListingShowsNoneOfTheFolderLeft)
+{
+    const QString first = pathInFolder(root.path(), QStringLiteral("first"));
+    const QString second = pathInFolder(root.path(), QStringLiteral("second"));
+    ASSERT_TRUE(files::makeFolder(first));
+    ASSERT_TRUE(files::makeFolder(second));
+    const QStringList firstPhotos = makePhotos(first, 3000, "first");
+    const QStringList secondPhotos = makePhotos(second, 3, "second");
+
+    enum class Left { WithItsBatchesQueued, AfterTheFirstPass };
+    for (const Left when : {Left::WithItsBatchesQueued, Left::AfterTheFirstPass}) {
+        SCOPED_TRACE(when == Left::WithItsBatchesQueued ? "batches queued" : "after the first pass");
+        FileChooser dialog(nullptr, FileChooser::Kind::OpenFile, QString(), first);
+        dialog.show();
+        FolderModel* model = entryModel(dialog);
+        int rowsWhenLeft = -1;
+        bool listingWhenLeft = false;
+        auto leave = [&] {
+            rowsWhenLeft = model->rowCount();
+            listingWhenLeft = model->listing();
+            dialog.setFolder(second);
+        };
+        switch (when) {
+        case Left::WithItsBatchesQueued:
+            // The first folder is read whole while the window's thread takes none of it.
+            ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+            leave();
+            break;
+        case Left::AfterTheFirstPass: {
+            // From the event loop, not from inside the model's signal.
+            bool placed = false;
+            QObject::connect(model, &QAbstractItemModel::rowsInserted, &dialog, [&] {
+                if (!std::exchange(placed, true))
+                    QTimer::singleShot(0, &dialog, leave);
+            });
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.folder() == second; }, 20000));
+            break;
+        }
+        }
+        waitUntilListed(dialog);
+        // Whatever the first listing could still send has been sent and handed to the loop.
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(listingWhenLeft);
+        EXPECT_LT(rowsWhenLeft, firstPhotos.size());
+        const QStringList listed = shownNames(dialog);
+        ASSERT_EQ(listed.filter(QStringLiteral("first ")).size(), 0) << "entries of the folder left";
+        EXPECT_EQ(listed, secondPhotos);
     }
 }

@@ -43,9 +43,23 @@ inline QTreeView* entryView(FileChooser& dialog)
     return dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
 }
 
-// The entry whose real path is `path`, as the dialog lists it.
+inline FolderModel* entryModel(FileChooser& dialog)
+{
+    return qobject_cast<FolderModel*>(entryView(dialog)->model());
+}
+
+// Until the folder shown is read whole: the dialog reads it off the GUI thread.
+inline void waitUntilListed(FileChooser& dialog)
+{
+    FolderModel* model = entryModel(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([model] { return !model->listing(); }, 20000))
+        << "still listing " << dialog.folder().toStdString();
+}
+
+// The entry whose real path is `path`, as the dialog lists it once the folder is read.
 inline QModelIndex entryOf(FileChooser& dialog, const QString& path)
 {
+    waitUntilListed(dialog);
     QAbstractItemModel* model = entryView(dialog)->model();
     for (int row = 0; row < model->rowCount(); ++row)
         if (model->index(row, 0).data(FolderModel::PathRole).toString() == path)
@@ -55,6 +69,7 @@ inline QModelIndex entryOf(FileChooser& dialog, const QString& path)
 
 inline QStringList shownNames(FileChooser& dialog)
 {
+    waitUntilListed(dialog);
     QStringList shown;
     QAbstractItemModel* model = entryView(dialog)->model();
     for (int row = 0; row < model->rowCount(); ++row)
@@ -65,6 +80,7 @@ inline QStringList shownNames(FileChooser& dialog)
 inline void clickEntry(FileChooser& dialog, const QModelIndex& entry, bool twice = false)
 {
     QTreeView* view = entryView(dialog);
+    view->scrollTo(entry); // as the user scrolls to an entry further down a long list
     const QPoint at = view->visualRect(entry).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     if (twice) {

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <unistd.h>
 
 #include "app/frame.h"
@@ -19,6 +20,7 @@
 #include "base/dialogs.h"
 #include "base/file_chooser.h"
 #include "base/files.h"
+#include "base/folder_model.h"
 #include "crop/crop_list_loading.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_list_view.h"
@@ -68,6 +70,12 @@ bool grabFileDialog(const QString& picture)
     {
         FileChooser dialog(nullptr, FileChooser::Kind::OpenFile, QString(), archive.path(), singleFileFilter());
         dialog.show();
+        // The dialog reads its folder off the GUI thread; the picture shows it whole.
+        auto* model = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))->model();
+        while (qobject_cast<FolderModel*>(model)->listing())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        // The columns widened once the list was whole; the view lays out its scroll bars after.
+        QApplication::processEvents();
         QApplication::processEvents();
         saved = dialog.grab().save(picture);
     }
