@@ -676,7 +676,7 @@ int cropEntries(const Options& options, Report& out, std::FILE* err)
     judgeInOrder<CropLine>(
         source,
         [&](const QString& path, ReadBuffer&) {
-            return cropLine(faceCropItem({path, fileNameOf(path), options.out, background}, outputs, nullptr));
+            return cropLine(faceCropItem({path, fileNameOf(path), options.out, background}, outputs, {}));
         },
         threads,
         [&](const InOrderEntry<CropLine>& entry) {

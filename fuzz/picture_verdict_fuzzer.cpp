@@ -21,11 +21,6 @@ int inputFd = -1;
 QString inputPath;
 ReadBuffer workerBuffer;
 
-bool neverCancelled()
-{
-    return false;
-}
-
 bool isSize(QSize size)
 {
     return size.width() >= 0 && size.height() >= 0 && (size.width() == 0) == (size.height() == 0);
@@ -49,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 "the input written to its file");
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
 
-    const PictureFacts facts = examinePictureFile(inputPath, workerBuffer, neverCancelled);
+    const PictureFacts facts = examinePictureFile(inputPath, workerBuffer, {});
     fuzzRequire(facts.verdict == PictureVerdict::Picture || facts.verdict == PictureVerdict::Damaged
                     || facts.verdict == PictureVerdict::NoPicture || facts.verdict == PictureVerdict::TooLargeToJudge,
                 "one of the four verdicts");
@@ -64,10 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const PictureBytes inPieces{nullptr, &file};
     const PictureBytes whole{&bytes, nullptr};
     if (looksLikeJpeg(bytes))
-        fuzzRequire(checkJpeg(inPieces, neverCancelled) == checkJpeg(whole, neverCancelled),
+        fuzzRequire(checkJpeg(inPieces, {}) == checkJpeg(whole, {}),
                     "a JPEG read in pieces judged as read whole");
     if (looksLikeGif(bytes))
-        fuzzRequire(checkGif(inPieces, neverCancelled) == checkGif(whole, neverCancelled),
+        fuzzRequire(checkGif(inPieces, {}) == checkGif(whole, {}),
                     "a GIF read in pieces judged as read whole");
     fuzzRequire(tiffDataBeyondEnd(inPieces) == tiffDataBeyondEnd(whole), "a TIFF's layout read in pieces as read whole");
     return 0;

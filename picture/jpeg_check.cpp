@@ -92,7 +92,7 @@ struct Check {
     jpeg_progress_mgr progress;
     const PictureBytes* bytes;
     FileSource* file;     // set when the file is read in chunks, else the bytes are in memory
-    CancelHook cancelled;
+    std::stop_token stop;
     bool created;
     bool damaged;
     bool endedEarly;      // the data ran out; libjpeg went on with an end marker of its own
@@ -208,7 +208,7 @@ void noteMessage(j_common_ptr cinfo, int level)
 
 bool cancelNow(Check& c)
 {
-    if (c.cancelled && c.cancelled())
+    if (c.stop.stop_requested())
         c.wasCancelled = true;
     return c.wasCancelled;
 }
@@ -281,7 +281,7 @@ struct Run {
     std::unique_ptr<Check> check = std::make_unique<Check>();
     std::unique_ptr<FileSource> file;
 
-    Run(const PictureBytes& bytes, CancelHook cancelled)
+    Run(const PictureBytes& bytes, std::stop_token stop)
     {
         Check& c = *check;
         c.cinfo.err = jpeg_std_error(&c.err);
@@ -290,7 +290,7 @@ struct Run {
         c.err.output_message = noOutput;
         c.progress.progress_monitor = watchProgress;
         c.bytes = &bytes;
-        c.cancelled = cancelled;
+        c.stop = stop;
         if (!bytes.whole)
             file = std::make_unique<FileSource>();
         c.file = file.get();
@@ -435,10 +435,10 @@ bool looksLikeJpeg(const QByteArray& head)
     return head.size() >= 2 && quint8(head[0]) == 0xFF && quint8(head[1]) == 0xD8;
 }
 
-PictureVerdict checkJpeg(const PictureBytes& bytes, CancelHook cancelled)
+PictureVerdict checkJpeg(const PictureBytes& bytes, std::stop_token stop)
 {
     std::optional<BudgetShare> share; // outlives the run, so libjpeg's memory is gone first
-    Run run(bytes, cancelled);
+    Run run(bytes, stop);
     Check& c = *run.check;
     if (!readHeader(c))
         return c.err.msg_code == JERR_IMAGE_TOO_BIG ? PictureVerdict::TooLargeToJudge : PictureVerdict::NoPicture;
@@ -447,7 +447,7 @@ PictureVerdict checkJpeg(const PictureBytes& bytes, CancelHook cancelled)
     const qint64 need = saturatingSum(coefficientBytes(c.cinfo), workingBytes(c.cinfo));
     if (need > decodeBudget::total())
         return PictureVerdict::TooLargeToJudge;
-    share.emplace(need, cancelled);
+    share.emplace(need, stop);
     switch (share->outcome()) {
     case BudgetShare::Outcome::Granted:
         break;
@@ -468,7 +468,7 @@ PictureVerdict checkJpeg(const PictureBytes& bytes, CancelHook cancelled)
 
 qint64 jpegDisplayNeed(const PictureBytes& bytes, QSize box)
 {
-    Run run(bytes, nullptr);
+    Run run(bytes, {});
     Check& c = *run.check;
     if (!readHeader(c) || !dataCanHoldEveryBlock(c.cinfo, bytes.size()))
         return -1;

@@ -28,7 +28,7 @@ struct Run {
     std::jmp_buf escape;
     jpeg_decompress_struct cinfo;
     jpeg_progress_mgr progress;
-    CancelHook cancelled;
+    std::stop_token stop;
     bool created;
     bool wasCancelled;
 };
@@ -50,7 +50,7 @@ void noOutput(j_common_ptr) {}
 void watchProgress(j_common_ptr cinfo)
 {
     Run& r = runOf(cinfo);
-    if (r.cancelled && r.cancelled()) {
+    if (r.stop.stop_requested()) {
         r.wasCancelled = true;
         leave(cinfo);
     }
@@ -95,7 +95,7 @@ struct Session {
     std::unique_ptr<FileSource> file;
     const PictureBytes& bytes;
 
-    Session(const PictureBytes& source, CancelHook cancelled) : bytes(source)
+    Session(const PictureBytes& source, std::stop_token stop) : bytes(source)
     {
         Run& r = *run;
         r.cinfo.err = jpeg_std_error(&r.err);
@@ -103,7 +103,7 @@ struct Session {
         r.err.emit_message = ignoreMessage;
         r.err.output_message = noOutput;
         r.progress.progress_monitor = watchProgress;
-        r.cancelled = cancelled;
+        r.stop = stop;
         r.created = false;
         r.wasCancelled = false;
         if (!bytes.whole) {
@@ -257,7 +257,7 @@ bool dataCanHoldEveryBlock(const jpeg_decompress_struct& cinfo, qint64 fileSize)
 
 QSize jpegStoredSize(const PictureBytes& bytes)
 {
-    Session session(bytes, nullptr);
+    Session session(bytes, {});
     if (!readHeader(*session.run, session.file.get(), bytes))
         return {};
     return QSize(int(session.run->cinfo.image_width), int(session.run->cinfo.image_height));
@@ -269,11 +269,11 @@ QSize jpegReducedSize(QSize stored, int reduction)
     return {(stored.width() + r - 1) / r, (stored.height() + r - 1) / r};
 }
 
-JpegPart decodeJpegPart(const PictureBytes& bytes, int reduction, QRect part, CancelHook cancelled)
+JpegPart decodeJpegPart(const PictureBytes& bytes, int reduction, QRect part, std::stop_token stop)
 {
     using O = JpegPart::Outcome;
     std::optional<BudgetShare> share; // outlives the session, so libjpeg's memory is gone first
-    Session session(bytes, cancelled);
+    Session session(bytes, stop);
     Run& r = *session.run;
     if (!readHeader(r, session.file.get(), bytes))
         return {r.err.msg_code == JERR_IMAGE_TOO_BIG ? O::TooLarge : O::NoPicture, {}, {}};
@@ -291,7 +291,7 @@ JpegPart decodeJpegPart(const PictureBytes& bytes, int reduction, QRect part, Ca
     if (!withinAllocationLimit(image))
         return {O::TooLarge, {}, {}};
     const qint64 need = saturatingSum(saturatingSum(coefficientBytes(r.cinfo), workingBytes(r.cinfo)), image);
-    share.emplace(need, cancelled);
+    share.emplace(need, stop);
     switch (share->outcome()) {
     case BudgetShare::Outcome::Granted:
         break;

@@ -6,20 +6,20 @@
 
 #include <optional>
 
-PictureVerdict checkPng(const PictureBytes& bytes, CancelHook cancelled)
+PictureVerdict checkPng(const PictureBytes& bytes, std::stop_token stop)
 {
     std::optional<BudgetShare> share; // outlives the reader, so libpng's rows are gone first
-    PictureDevice device(bytes, cancelled);
+    PictureDevice device(bytes, stop);
     PngReader png(&device);
     const bool header = png.readHeader();
-    if (cancelled && cancelled())
+    if (stop.stop_requested())
         return PictureVerdict::NoPicture;
     if (!header)
         return png.size().isEmpty() ? PictureVerdict::NoPicture : PictureVerdict::Damaged;
     const qint64 need = png.rowReadingBytes();
     if (need > decodeBudget::total())
         return PictureVerdict::TooLargeToJudge;
-    share.emplace(need, cancelled);
+    share.emplace(need, stop);
     switch (share->outcome()) {
     case BudgetShare::Outcome::Granted:
         break;
@@ -28,9 +28,9 @@ PictureVerdict checkPng(const PictureBytes& bytes, CancelHook cancelled)
     case BudgetShare::Outcome::Cancelled:
         return PictureVerdict::NoPicture;
     }
-    const PngReader::Rows rows = png.readRows(cancelled);
+    const PngReader::Rows rows = png.readRows(stop);
     // A read that the closing window ended looks like data that ends early.
-    if (cancelled && cancelled())
+    if (stop.stop_requested())
         return PictureVerdict::NoPicture;
     switch (rows) {
     case PngReader::Rows::Complete:
