@@ -26,6 +26,15 @@ Budget& budget()
     return instance;
 }
 
+// One of the budget's figures, read under its lock.
+template <class T>
+T read(T Budget::*figure)
+{
+    Budget& b = budget();
+    std::lock_guard guard(b.lock);
+    return b.*figure;
+}
+
 // Wakes the waiting shares to look again.
 void announce(Budget& b)
 {
@@ -47,30 +56,22 @@ void setTotal(qint64 bytes)
 
 qint64 total()
 {
-    Budget& b = budget();
-    std::lock_guard guard(b.lock);
-    return b.total;
+    return read(&Budget::total);
 }
 
 qint64 inUse()
 {
-    Budget& b = budget();
-    std::lock_guard guard(b.lock);
-    return b.inUse;
+    return read(&Budget::inUse);
 }
 
 qint64 kept()
 {
-    Budget& b = budget();
-    std::lock_guard guard(b.lock);
-    return b.kept;
+    return read(&Budget::kept);
 }
 
 qint64 peak()
 {
-    Budget& b = budget();
-    std::lock_guard guard(b.lock);
-    return b.peak;
+    return read(&Budget::peak);
 }
 
 void resetPeak()
@@ -82,9 +83,7 @@ void resetPeak()
 
 int waiting()
 {
-    Budget& b = budget();
-    std::lock_guard guard(b.lock);
-    return b.waiting;
+    return read(&Budget::waiting);
 }
 
 } // namespace decodeBudget

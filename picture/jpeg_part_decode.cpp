@@ -1,10 +1,10 @@
 #include "picture/jpeg_part_decode.h"
 
 #include "base/decoder_limits.h"
+#include "base/jpeg_source.h"
 #include "picture/decode_budget.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,18 +14,9 @@
 
 namespace {
 
-// Reads a file too large for the worker's buffer in chunks; at its end an end marker of its own.
-struct FileSource {
-    jpeg_source_mgr pub;
-    const PictureBytes* bytes;
-    qint64 offset;
-    JOCTET chunk[64 * 1024];
-};
-
 // One run of libjpeg, the error manager first: the callbacks find the run from it.
 struct Run {
-    jpeg_error_mgr err;
-    std::jmp_buf escape;
+    JpegEscape escape;
     jpeg_decompress_struct cinfo;
     jpeg_progress_mgr progress;
     std::stop_token stop;
@@ -38,86 +29,35 @@ Run& runOf(j_common_ptr cinfo)
     return *reinterpret_cast<Run*>(cinfo->err);
 }
 
-[[noreturn]] void leave(j_common_ptr cinfo)
-{
-    std::longjmp(runOf(cinfo).escape, 1);
-}
-
 // Damaged data decodes as far as it goes, as Qt's reader shows it; the verdict is the check's.
 void ignoreMessage(j_common_ptr, int) {}
-void noOutput(j_common_ptr) {}
 
 void watchProgress(j_common_ptr cinfo)
 {
     Run& r = runOf(cinfo);
     if (r.stop.stop_requested()) {
         r.wasCancelled = true;
-        leave(cinfo);
+        leaveJpegRun(cinfo);
     }
-}
-
-void initSource(j_decompress_ptr) {}
-void termSource(j_decompress_ptr) {}
-
-boolean fillInput(j_decompress_ptr cinfo)
-{
-    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
-    qint64 got = src->bytes->readAt(src->offset, reinterpret_cast<char*>(src->chunk), sizeof src->chunk);
-    if (got <= 0) {
-        src->chunk[0] = 0xFF;
-        src->chunk[1] = JPEG_EOI;
-        got = 2;
-    } else {
-        src->offset += got;
-    }
-    src->pub.next_input_byte = src->chunk;
-    src->pub.bytes_in_buffer = size_t(got);
-    return TRUE;
-}
-
-void skipInput(j_decompress_ptr cinfo, long count)
-{
-    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
-    if (count <= 0)
-        return;
-    if (size_t(count) <= src->pub.bytes_in_buffer) {
-        src->pub.next_input_byte += count;
-        src->pub.bytes_in_buffer -= size_t(count);
-        return;
-    }
-    src->offset += qint64(count) - qint64(src->pub.bytes_in_buffer);
-    src->pub.bytes_in_buffer = 0;
 }
 
 // The run and, for bytes not in memory, its source; destroyed in that order.
 struct Session {
     std::unique_ptr<Run> run = std::make_unique<Run>();
-    std::unique_ptr<FileSource> file;
+    std::unique_ptr<JpegChunkSource> file;
     const PictureBytes& bytes;
 
     Session(const PictureBytes& source, std::stop_token stop) : bytes(source)
     {
         Run& r = *run;
-        r.cinfo.err = jpeg_std_error(&r.err);
-        r.err.error_exit = leave;
-        r.err.emit_message = ignoreMessage;
-        r.err.output_message = noOutput;
+        useJpegEscape(r.cinfo, r.escape, ignoreMessage);
         r.progress.progress_monitor = watchProgress;
         r.stop = stop;
         r.created = false;
         r.wasCancelled = false;
-        if (!bytes.whole) {
-            file = std::make_unique<FileSource>();
-            file->pub.init_source = initSource;
-            file->pub.fill_input_buffer = fillInput;
-            file->pub.skip_input_data = skipInput;
-            file->pub.resync_to_restart = jpeg_resync_to_restart;
-            file->pub.term_source = termSource;
-            file->pub.bytes_in_buffer = 0;
-            file->pub.next_input_byte = nullptr;
-            file->bytes = &bytes;
-            file->offset = 0;
-        }
+        // A file too large for the worker's buffer is read in chunks.
+        if (!bytes.whole)
+            file = std::make_unique<JpegChunkSource>();
     }
     ~Session()
     {
@@ -130,15 +70,15 @@ struct Session {
 
 // The functions that call setjmp hold no C++ objects of their own, so libjpeg's longjmp skips
 // no destructor.
-bool readHeader(Run& r, FileSource* file, const PictureBytes& bytes)
+bool readHeader(Run& r, JpegChunkSource* file, const PictureBytes& bytes)
 {
-    if (setjmp(r.escape))
+    if (setjmp(r.escape.to))
         return false;
     jpeg_create_decompress(&r.cinfo);
     r.created = true;
     r.cinfo.progress = &r.progress;
     if (file)
-        r.cinfo.src = &file->pub;
+        useJpegChunkSource(r.cinfo, *file, PictureBytes::readFrom, &bytes, sizeof file->chunk, false);
     else
         jpeg_mem_src(&r.cinfo, reinterpret_cast<const unsigned char*>(bytes.whole->constData()),
                      (unsigned long)bytes.whole->size());
@@ -147,7 +87,7 @@ bool readHeader(Run& r, FileSource* file, const PictureBytes& bytes)
 
 bool setScale(Run& r, int reduction)
 {
-    if (setjmp(r.escape))
+    if (setjmp(r.escape.to))
         return false;
     r.cinfo.scale_num = 1;
     r.cinfo.scale_denom = unsigned(reduction);
@@ -180,7 +120,7 @@ void widenToBlocks(int step, JDIMENSION fullWidth, JDIMENSION& left, JDIMENSION&
 // block columns that hold [left, left + width), which are `step` wide.
 bool start(Run& r, JDIMENSION& left, JDIMENSION& width, int& step)
 {
-    if (setjmp(r.escape))
+    if (setjmp(r.escape.to))
         return false;
     jpeg_start_decompress(&r.cinfo);
     step = blockColumnOf(r.cinfo);
@@ -210,7 +150,7 @@ bool skipAndRead(Run& r, JDIMENSION skip, JSAMPROW* rows, JDIMENSION count)
 
 bool readRows(Run& r, JDIMENSION skip, JSAMPROW* rows, JDIMENSION count)
 {
-    if (setjmp(r.escape))
+    if (setjmp(r.escape.to))
         return false;
     return skipAndRead(r, skip, rows, count);
 }
@@ -276,7 +216,7 @@ JpegPart decodeJpegPart(const PictureBytes& bytes, int reduction, QRect part, st
     Session session(bytes, stop);
     Run& r = *session.run;
     if (!readHeader(r, session.file.get(), bytes))
-        return {r.err.msg_code == JERR_IMAGE_TOO_BIG ? O::TooLarge : O::NoPicture, {}, {}};
+        return {r.escape.err.msg_code == JERR_IMAGE_TOO_BIG ? O::TooLarge : O::NoPicture, {}, {}};
     if (!dataCanHoldEveryBlock(r.cinfo, bytes.size()))
         return {O::NoPicture, {}, {}};
     if (!setScale(r, reduction))

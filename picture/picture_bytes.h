@@ -26,4 +26,10 @@ struct PictureBytes {
         std::memcpy(data, whole->constData() + offset, size_t(n));
         return n;
     }
+
+    // readAt for a C library's callback that carries the bytes as `from`.
+    static qint64 readFrom(const void* from, qint64 offset, char* data, qint64 count)
+    {
+        return static_cast<const PictureBytes*>(from)->readAt(offset, data, count);
+    }
 };

@@ -1,7 +1,7 @@
 #include "picture/png_check.h"
 
 #include "base/png_reader.h"
-#include "picture/decode_budget.h"
+#include "picture/check_share.h"
 #include "picture/picture_device.h"
 
 #include <optional>
@@ -17,17 +17,8 @@ PictureVerdict checkPng(const PictureBytes& bytes, std::stop_token stop)
     if (!header)
         return png.size().isEmpty() ? PictureVerdict::NoPicture : PictureVerdict::Damaged;
     const qint64 need = png.rowReadingBytes();
-    if (need > decodeBudget::total())
-        return PictureVerdict::TooLargeToJudge;
-    share.emplace(need, stop);
-    switch (share->outcome()) {
-    case BudgetShare::Outcome::Granted:
-        break;
-    case BudgetShare::Outcome::TooLarge:
-        return PictureVerdict::TooLargeToJudge;
-    case BudgetShare::Outcome::Cancelled:
-        return PictureVerdict::NoPicture;
-    }
+    if (const PictureVerdict shared = takeCheckShare(share, need, stop); shared != PictureVerdict::Picture)
+        return shared;
     const PngReader::Rows rows = png.readRows(stop);
     // A read that the closing window ended looks like data that ends early.
     if (stop.stop_requested())

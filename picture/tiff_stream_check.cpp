@@ -2,7 +2,7 @@
 
 #include "base/decoder_limits.h"
 #include "base/tiff_file.h"
-#include "picture/decode_budget.h"
+#include "picture/check_share.h"
 #include "picture/picture_device.h"
 
 #include <algorithm>
@@ -99,17 +99,8 @@ PictureVerdict checkTiffStreamed(const PictureBytes& bytes, std::stop_token stop
     const uint32_t count = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
     const qint64 raw = bytes.whole ? 0 : largestRawPiece(tiff, count);
     const qint64 need = saturatingSum(saturatingSum(decoded, raw), workingBytes);
-    if (need > decodeBudget::total())
-        return PictureVerdict::TooLargeToJudge;
-    share.emplace(need, stop);
-    switch (share->outcome()) {
-    case BudgetShare::Outcome::Granted:
-        break;
-    case BudgetShare::Outcome::TooLarge:
-        return PictureVerdict::TooLargeToJudge;
-    case BudgetShare::Outcome::Cancelled:
-        return PictureVerdict::NoPicture;
-    }
+    if (const PictureVerdict shared = takeCheckShare(share, need, stop); shared != PictureVerdict::Picture)
+        return shared;
     buffer.resize(size_t(decoded));
     const bool read = rows ? readRows(tiff, buffer, stop) : readPieces(tiff, buffer, stop);
     file.walkDirectories();

@@ -1,7 +1,7 @@
 #include "picture/webp_check.h"
 
 #include "base/decoder_limits.h"
-#include "picture/decode_budget.h"
+#include "picture/check_share.h"
 
 #include <QByteArray>
 
@@ -150,17 +150,8 @@ PictureVerdict checkWebp(const PictureBytes& bytes, std::stop_token stop)
     const bool copyWhole = animated && !bytes.whole;
     if (copyWhole)
         need = saturatingSum(need, bytes.size());
-    if (need > decodeBudget::total())
-        return PictureVerdict::TooLargeToJudge;
-    share.emplace(need, stop);
-    switch (share->outcome()) {
-    case BudgetShare::Outcome::Granted:
-        break;
-    case BudgetShare::Outcome::TooLarge:
-        return PictureVerdict::TooLargeToJudge;
-    case BudgetShare::Outcome::Cancelled:
-        return PictureVerdict::NoPicture;
-    }
+    if (const PictureVerdict shared = takeCheckShare(share, need, stop); shared != PictureVerdict::Picture)
+        return shared;
     VP8StatusCode status;
     if (animated) {
         QByteArray copy;
