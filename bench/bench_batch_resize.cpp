@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/bmp_bytes.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_page.h"

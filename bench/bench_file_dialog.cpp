@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "base/file_chooser.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "bench_support.h"
 #include "scratch_folder.h"
 

@@ -21,7 +21,7 @@
 // process, alternated with the clicks: the same decode and measure done on the GUI thread, as
 // the click did them before. Goal: largest gap <= 16 ms. "--row-picture" runs this part alone.
 #include "app/frame.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "bench_support.h"
 #include "crop/drawn_picture.h"
 #include "crop/picture_decode.h"

@@ -11,9 +11,9 @@
 #include <memory>
 #include <mutex>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "base/gui_call.h"
-#include "base/leftover_temporaries.h"
+#include "files/leftover_temporaries.h"
 #include "crop/item_outcome.h"
 #include <stop_token>
 

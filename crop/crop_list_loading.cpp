@@ -7,10 +7,10 @@
 
 #include "app/globals.h"
 #include "base/dialogs.h"
-#include "base/files.h"
-#include "base/folder_walk.h"
+#include "files/files.h"
+#include "files/folder_walk.h"
 #include "base/resolution_text.h"
-#include "base/text_bytes.h"
+#include "files/text_bytes.h"
 #include "base/waits.h"
 #include "crop/crop_page.h"
 #include "crop/stage.h"

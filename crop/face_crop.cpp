@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/batch_item.h"
 #include "crop/bmp_bytes.h"
 #include "crop/crop_and_save.h"

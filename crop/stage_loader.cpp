@@ -1,6 +1,6 @@
 #include "crop/stage_loader.h"
 
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/picture_decode.h"
 
 #include <QThreadPool>

@@ -4,8 +4,8 @@
 // -timeout and -rss_limit_mb), the figures must be consistent, and the checks that read a
 // large file in pieces must judge it as they judge it read whole.
 #include "base/decoder_chatter.h"
-#include "base/files.h"
-#include "base/image_probe.h"
+#include "files/files.h"
+#include "picture/image_probe.h"
 #include "fuzz_check.h"
 #include "fuzz_qt.h"
 #include "picture/gif_check.h"

@@ -1,7 +1,7 @@
 #include "picture/display_decode.h"
 
 #include "base/decoder_limits.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "picture/budgeted_decode.h"
 #include "picture/decode_budget.h"
 #include "picture/exif_orientation.h"

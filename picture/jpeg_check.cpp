@@ -1,7 +1,7 @@
 #include "picture/jpeg_check.h"
 
 #include "base/decoder_limits.h"
-#include "base/jpeg_source.h"
+#include "picture/jpeg_source.h"
 #include "picture/check_share.h"
 
 #include <algorithm>

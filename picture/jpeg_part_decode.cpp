@@ -1,7 +1,7 @@
 #include "picture/jpeg_part_decode.h"
 
 #include "base/decoder_limits.h"
-#include "base/jpeg_source.h"
+#include "picture/jpeg_source.h"
 #include "picture/decode_budget.h"
 
 #include <algorithm>

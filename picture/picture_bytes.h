@@ -1,7 +1,7 @@
 #pragma once
 // One file's bytes as the checks see them: read whole into the worker's buffer, or, for a file
 // too large for it, read from the file in pieces. Checks that walk a format's structure use it.
-#include "base/files.h"
+#include "files/files.h"
 
 #include <QByteArray>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "picture/picture_check.h"
 
 #include "base/decoder_limits.h"
-#include "base/dib_header.h"
-#include "base/files.h"
-#include "base/image_probe.h"
+#include "picture/dib_header.h"
+#include "files/files.h"
+#include "picture/image_probe.h"
 #include "picture/bmp_check.h"
 #include "picture/budgeted_decode.h"
 #include "picture/gif_check.h"

@@ -1,6 +1,6 @@
 #include "picture/png_check.h"
 
-#include "base/png_reader.h"
+#include "picture/png_reader.h"
 #include "picture/check_share.h"
 #include "picture/picture_device.h"
 

@@ -1,7 +1,7 @@
 #include "picture/tiff_decode.h"
 
 #include "base/decoder_limits.h"
-#include "base/tiff_file.h"
+#include "picture/tiff_file.h"
 #include "picture/decode_budget.h"
 #include "picture/exif_orientation.h"
 #include "picture/picture_device.h"

@@ -4,8 +4,8 @@
 
 #include "app/globals.h"
 #include "base/dialogs.h"
-#include "base/folder_walk.h"
-#include "base/text_bytes.h"
+#include "files/folder_walk.h"
+#include "files/text_bytes.h"
 #include "verify/verification_grid.h"
 #include "verify/verification_page.h"
 #include "verify/verification_texts.h"

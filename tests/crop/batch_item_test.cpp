@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/batch_item.h"
 #include "picture/decode_budget.h"
 #include "exif_fixtures.h"

@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "base/files.h"
-#include "base/little_endian.h"
+#include "files/files.h"
+#include "files/little_endian.h"
 #include "crop/default_stage_picture.h"
 #include "crop/picture_decode.h"
 #include "crop/stage_geometry.h"

@@ -1,10 +1,10 @@
 // Members of .zip archives read as files: names as the archive's writer stored them, every
 // way of storing the data, hostile names and sizes, encrypted members, cut archives, and the
 // walks that list an archive like a folder.
-#include "base/files.h"
-#include "base/folder_walk.h"
-#include "base/text_bytes.h"
-#include "base/trash.h"
+#include "files/files.h"
+#include "files/folder_walk.h"
+#include "files/text_bytes.h"
+#include "files/trash.h"
 #include "picture/picture_check.h"
 #include "picture_fixtures.h"
 #include "verify/row_judgement.h"

@@ -1,9 +1,9 @@
 // One memory budget for all decoding: a picture waits for its share, one that needs more than
 // the whole budget is judged in pieces (or is too large to judge), a wait ends once the window
 // is closing, and workers together never hold more than the budget.
-#include "base/files.h"
+#include "files/files.h"
 #include "base/gui_call.h"
-#include "base/image_probe.h"
+#include "picture/image_probe.h"
 #include "picture/decode_budget.h"
 #include "picture_fixtures.h"
 #include "qt_print.h"

@@ -1,8 +1,8 @@
 // The verification's judgment of files: the fixture table, files that must neither be read
 // whole nor block a worker, checks that end once the window is closing, and the picture
 // decoded for the screen.
-#include "base/files.h"
-#include "base/image_probe.h"
+#include "files/files.h"
+#include "picture/image_probe.h"
 #include "crop/picture_decode.h"
 #include "picture_fixtures.h"
 #include "qt_print.h"

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/files.h"
-#include "base/folder_walk.h"
+#include "files/files.h"
+#include "files/folder_walk.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_page.h"
 #include "verify/verification_grid.h"

@@ -18,7 +18,7 @@
 #include "app/tab_control.h"
 #include "base/dialogs.h"
 #include "base/file_chooser.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/crop_list_loading.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_list_view.h"

@@ -1,4 +1,4 @@
-#include "base/png_reader.h"
+#include "picture/png_reader.h"
 
 #include <png.h>
 

@@ -1,6 +1,6 @@
-#include "base/jpeg_header.h"
+#include "picture/jpeg_header.h"
 
-#include "base/jpeg_source.h"
+#include "picture/jpeg_source.h"
 
 #include <memory>
 

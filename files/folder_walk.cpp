@@ -1,10 +1,10 @@
-#include "base/folder_walk.h"
+#include "files/folder_walk.h"
 
 #include <cstring>
 #include <utility>
 
-#include "base/files.h"
-#include "base/name_order.h"
+#include "files/files.h"
+#include "files/name_order.h"
 
 namespace {
 // An entry is listed when it carries one of the attributes read-only, hidden, system,

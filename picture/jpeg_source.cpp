@@ -1,4 +1,4 @@
-#include "base/jpeg_source.h"
+#include "picture/jpeg_source.h"
 
 #include <algorithm>
 

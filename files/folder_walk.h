@@ -18,7 +18,7 @@ using FolderVisitor = std::function<void(const QString& folder, const QString& n
 // at least one of the attributes read-only, hidden, system, directory or archive, except
 // "." and ".." and plain directories (directory and nothing else). FIFOs, sockets and
 // devices carry none and are passed over; an entry that cannot be examined is visited.
-// Entries are visited in name order (base/name_order.h), as the pages list them.
+// Entries are visited in name order (files/name_order.h), as the pages list them.
 // A .zip archive (a regular file whose name ends in ".zip") is walked whole: every member,
 // its sub-folders' too, as (archive + "/" + the member's folder part ending in "/", its last
 // part), in name order; a member's name is never used as a path of its own. When the
