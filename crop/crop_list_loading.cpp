@@ -63,10 +63,9 @@ void CropPage::chooseSourceFolder()
     if (folder.isEmpty())
         return;
     sourceBox->setText(displayName(folder));
-    QString walked = folder;
     const CropList items = list();
     walkFolder(
-        walked, [&items](const QString& base, const QString& name) { addFromFolder(items, base, name); },
+        folder, [&items](const QString& base, const QString& name) { addFromFolder(items, base, name); },
         [this](const QString&, const QString& reason) {
             // The members reached are listed; the log says why the rest are not.
             appendLog(currentStamp() + QStringLiteral(" 压缩包已损坏，其余文件无法读取：") + reason);

@@ -71,7 +71,8 @@ void chooseVerificationFolder(VerificationPage& page)
     VerificationGrid* grid = page.grid;
     resetVerificationGrid(*grid);
     grid->beginAppend();
-    walkFolder(
+    // The chosen folder is kept as walked, ending in "/".
+    gChosenFolder = walkFolder(
         gChosenFolder, [&page](const QString& folder, const QString& name) { addVerificationRow(page, folder, name); },
         [&page](const QString& archive, const QString& reason) { addBrokenArchiveRow(page, archive, reason); });
     grid->endAppend();
