@@ -3,6 +3,7 @@
 #include "base/decoder_limits.h"
 #include "picture/jpeg_source.h"
 #include "picture/check_share.h"
+#include "picture/jpeg_needs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -268,12 +269,6 @@ bool everyScanArrived(const Check& c)
     return c.componentsScanned == (1u << cinfo.num_components) - 1;
 }
 
-bool multiScan(const jpeg_decompress_struct& cinfo)
-{
-    // libjpeg's own test, made when it read the first scan header.
-    return cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
-}
-
 bool decodeAll(Check& c)
 {
     if (setjmp(c.escape.to))
@@ -309,47 +304,9 @@ bool decodeAll(Check& c)
     // decoding reads zeros past the end of its data without a word, so there a cut anywhere
     // looks like a file that lacks only its end marker: nothing shows that every block came
     // from the file's bytes.
-    c.complete = !cinfo.arith_code && (!multiScan(cinfo) || everyScanArrived(c));
+    c.complete = !cinfo.arith_code && (!jpegMultiScan(cinfo) || everyScanArrived(c));
     jpeg_finish_decompress(&cinfo); // reads on to the end marker
     return true;
-}
-
-// A file in several scans keeps every block's coefficients until its last scan: at any
-// output scale, the whole picture at 128 bytes a block.
-qint64 coefficientBytes(const jpeg_decompress_struct& cinfo)
-{
-    if (!multiScan(cinfo))
-        return 0;
-    qint64 total = 0;
-    for (int ci = 0; ci < cinfo.num_components; ++ci) {
-        const jpeg_component_info& comp = cinfo.comp_info[ci];
-        const qint64 across = (qint64(comp.width_in_blocks) + comp.h_samp_factor - 1) / comp.h_samp_factor
-            * comp.h_samp_factor;
-        const qint64 down = (qint64(comp.height_in_blocks) + comp.v_samp_factor - 1) / comp.v_samp_factor
-            * comp.v_samp_factor;
-        total = saturatingSum(total, pictureBytes(across, down, qint64(sizeof(JBLOCK))));
-    }
-    return total;
-}
-
-// Everything else libjpeg takes: tables, and row buffers a few blocks high.
-qint64 workingBytes(const jpeg_decompress_struct& cinfo)
-{
-    return saturatingSum(qint64(4) << 20, pictureBytes(cinfo.image_width, cinfo.num_components, 256));
-}
-
-// Huffman coding spends at least one bit on every block of every component (its DC code), so
-// a file with fewer bits than blocks cannot hold the picture its header claims: a few hundred
-// bytes claiming 16000 x 16000 pixels are decoded as grey, at the cost of hundreds of MB of
-// coefficients, for nothing. Arithmetic coding has no such floor.
-bool dataCanHoldEveryBlock(const jpeg_decompress_struct& cinfo, qint64 fileSize)
-{
-    if (cinfo.arith_code)
-        return true;
-    qint64 blocks = 0;
-    for (int ci = 0; ci < cinfo.num_components; ++ci)
-        blocks = saturatingSum(blocks, saturatingProduct(cinfo.comp_info[ci].width_in_blocks, cinfo.comp_info[ci].height_in_blocks));
-    return saturatingProduct(fileSize, 8) >= blocks;
 }
 
 bool memoryRanOut(int code)
@@ -372,9 +329,9 @@ PictureVerdict checkJpeg(const PictureBytes& bytes, std::stop_token stop)
     Check& c = *run.check;
     if (!readHeader(c))
         return c.escape.err.msg_code == JERR_IMAGE_TOO_BIG ? PictureVerdict::TooLargeToJudge : PictureVerdict::NoPicture;
-    if (!dataCanHoldEveryBlock(c.cinfo, bytes.size()))
+    if (!jpegDataCanHoldEveryBlock(c.cinfo, bytes.size()))
         return PictureVerdict::Damaged;
-    const qint64 need = saturatingSum(coefficientBytes(c.cinfo), workingBytes(c.cinfo));
+    const qint64 need = saturatingSum(jpegCoefficientBytes(c.cinfo), jpegWorkingBytes(c.cinfo));
     if (const PictureVerdict shared = takeCheckShare(share, need, stop); shared != PictureVerdict::Picture)
         return shared;
     // libjpeg's own cap: its memory stays within the share it was granted.
@@ -391,7 +348,7 @@ qint64 jpegDisplayNeed(const PictureBytes& bytes, QSize box)
 {
     Run run(bytes, {});
     Check& c = *run.check;
-    if (!readHeader(c) || !dataCanHoldEveryBlock(c.cinfo, bytes.size()))
+    if (!readHeader(c) || !jpegDataCanHoldEveryBlock(c.cinfo, bytes.size()))
         return -1;
     const jpeg_decompress_struct& cinfo = c.cinfo;
     // Qt's reader asks libjpeg for the smallest M/8 scale that still fills the box.
@@ -402,7 +359,7 @@ qint64 jpegDisplayNeed(const PictureBytes& bytes, QSize box)
     }
     const qint64 width = (qint64(cinfo.image_width) * eighths + 7) / 8;
     const qint64 height = (qint64(cinfo.image_height) * eighths + 7) / 8;
-    qint64 need = saturatingSum(coefficientBytes(cinfo), workingBytes(cinfo));
+    qint64 need = saturatingSum(jpegCoefficientBytes(cinfo), jpegWorkingBytes(cinfo));
     need = saturatingSum(need, pictureBytes(width, height, 4));
     return saturatingSum(need, pictureBytes(box.width(), box.height(), 4));
 }

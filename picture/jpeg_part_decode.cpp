@@ -3,6 +3,7 @@
 #include "base/decoder_limits.h"
 #include "picture/jpeg_source.h"
 #include "picture/decode_budget.h"
+#include "picture/jpeg_needs.h"
 
 #include <algorithm>
 #include <memory>
@@ -155,44 +156,6 @@ bool readRows(Run& r, JDIMENSION skip, JSAMPROW* rows, JDIMENSION count)
     return skipAndRead(r, skip, rows, count);
 }
 
-bool multiScan(const jpeg_decompress_struct& cinfo)
-{
-    return cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
-}
-
-// A file in several scans keeps every block's coefficients until its last scan, whatever
-// the reduction and the part.
-qint64 coefficientBytes(const jpeg_decompress_struct& cinfo)
-{
-    if (!multiScan(cinfo))
-        return 0;
-    qint64 total = 0;
-    for (int ci = 0; ci < cinfo.num_components; ++ci) {
-        const jpeg_component_info& comp = cinfo.comp_info[ci];
-        const qint64 across = (qint64(comp.width_in_blocks) + comp.h_samp_factor - 1) / comp.h_samp_factor * comp.h_samp_factor;
-        const qint64 down = (qint64(comp.height_in_blocks) + comp.v_samp_factor - 1) / comp.v_samp_factor * comp.v_samp_factor;
-        total = saturatingSum(total, pictureBytes(across, down, qint64(sizeof(JBLOCK))));
-    }
-    return total;
-}
-
-// Tables and row buffers a few blocks high.
-qint64 workingBytes(const jpeg_decompress_struct& cinfo)
-{
-    return saturatingSum(qint64(4) << 20, pictureBytes(cinfo.image_width, cinfo.num_components, 256));
-}
-
-// Fewer bits than blocks cannot hold the picture the header claims: nothing to decode.
-bool dataCanHoldEveryBlock(const jpeg_decompress_struct& cinfo, qint64 fileSize)
-{
-    if (cinfo.arith_code)
-        return true;
-    qint64 blocks = 0;
-    for (int ci = 0; ci < cinfo.num_components; ++ci)
-        blocks = saturatingSum(blocks, saturatingProduct(cinfo.comp_info[ci].width_in_blocks, cinfo.comp_info[ci].height_in_blocks));
-    return saturatingProduct(fileSize, 8) >= blocks;
-}
-
 } // namespace
 
 QSize jpegStoredSize(const PictureBytes& bytes)
@@ -217,7 +180,7 @@ JpegPart decodeJpegPart(const PictureBytes& bytes, int reduction, QRect part, st
     Run& r = *session.run;
     if (!readHeader(r, session.file.get(), bytes))
         return {r.escape.err.msg_code == JERR_IMAGE_TOO_BIG ? O::TooLarge : O::NoPicture, {}, {}};
-    if (!dataCanHoldEveryBlock(r.cinfo, bytes.size()))
+    if (!jpegDataCanHoldEveryBlock(r.cinfo, bytes.size()))
         return {O::NoPicture, {}, {}};
     if (!setScale(r, reduction))
         return {O::NoPicture, {}, {}};
@@ -230,7 +193,7 @@ JpegPart decodeJpegPart(const PictureBytes& bytes, int reduction, QRect part, st
     const qint64 image = saturatingProduct(rowBytes, wanted.height());
     if (!withinAllocationLimit(image))
         return {O::TooLarge, {}, {}};
-    const qint64 need = saturatingSum(saturatingSum(coefficientBytes(r.cinfo), workingBytes(r.cinfo)), image);
+    const qint64 need = saturatingSum(saturatingSum(jpegCoefficientBytes(r.cinfo), jpegWorkingBytes(r.cinfo)), image);
     share.emplace(need, stop);
     switch (share->outcome()) {
     case BudgetShare::Outcome::Granted:
