@@ -70,7 +70,7 @@ bool warningIsDamage(int code)
 
 // A progressive file has about ten scans; thousands only make the check spin.
 constexpr int scanCap = 1000;
-// Rows of a single-scan file skipped between two looks at the cancel hook.
+// Rows of a single-scan file skipped between two looks at the stop token.
 constexpr JDIMENSION skipChunk = 256;
 
 // One run of libjpeg over one file. Standard layout, with the error manager first: libjpeg

@@ -16,7 +16,7 @@ namespace {
 // libtiff's structures and tables beside the row or tile.
 constexpr qint64 workingBytes = qint64(1) << 20;
 
-// Pieces decoded between two looks at the cancel hook.
+// Pieces decoded between two looks at the stop token.
 constexpr uint32_t cancelPoll = 16;
 
 // libtiff reads a strip's or tile's compressed bytes whole into a buffer of its own, unless

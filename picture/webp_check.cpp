@@ -21,7 +21,7 @@ namespace {
 
 // The first bytes hold the headers that libwebp reads the picture's features from.
 constexpr qint64 headBytes = 64 * 1024;
-// Bytes handed to the decoder between two looks at the cancel hook.
+// Bytes handed to the decoder between two looks at the stop token.
 constexpr qint64 feedBytes = qint64(1) << 20;
 // Tables, row caches and the decoder's state beside the picture's own buffers.
 constexpr qint64 workingBytes = qint64(4) << 20;
