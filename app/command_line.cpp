@@ -14,11 +14,11 @@
 #include "app/checks_in_order.h"
 #include "app/frame.h"
 #include "base/decoder_chatter.h"
-#include "base/files.h"
-#include "base/folder_walk.h"
-#include "base/image_probe.h"
+#include "files/files.h"
+#include "files/folder_walk.h"
+#include "picture/image_probe.h"
 #include "base/resolution_text.h"
-#include "base/text_bytes.h"
+#include "files/text_bytes.h"
 #include "crop/batch_item.h"
 #include "crop/face_crop.h"
 #include "crop/name_cut.h"
@@ -676,7 +676,7 @@ int cropEntries(const Options& options, Report& out, std::FILE* err)
     judgeInOrder<CropLine>(
         source,
         [&](const QString& path, ReadBuffer&) {
-            return cropLine(faceCropItem({path, fileNameOf(path), options.out, background}, outputs, nullptr));
+            return cropLine(faceCropItem({path, fileNameOf(path), options.out, background}, outputs, {}));
         },
         threads,
         [&](const InOrderEntry<CropLine>& entry) {

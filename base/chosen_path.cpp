@@ -2,8 +2,8 @@
 
 #include <QLineEdit>
 
-#include "base/files.h"
-#include "base/text_bytes.h"
+#include "files/files.h"
+#include "files/text_bytes.h"
 
 void ChosenPath::choose(const QString& path)
 {

@@ -5,7 +5,7 @@
 #include <QMessageBox>
 
 #include "base/file_chooser.h"
-#include "base/files.h"
+#include "files/files.h"
 
 QString QtDialogs::chooseFolder(QWidget* parent, const QString& title)
 {

@@ -29,9 +29,9 @@
 #include <QTreeView>
 #include <algorithm>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "base/folder_model.h"
-#include "base/text_bytes.h"
+#include "files/text_bytes.h"
 
 namespace {
 // The toolkit's own words for its file dialog, from the translations the program loads.

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "base/files.h"
-#include "base/text_bytes.h"
+#include "files/files.h"
+#include "files/text_bytes.h"
 
 QString pathInFolder(const QString& folder, const QString& name)
 {

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <memory>
 
-#include "base/files.h"
+#include "files/files.h"
 
 namespace {
 // A batch goes once it holds this many entries, or once this long has passed since the last

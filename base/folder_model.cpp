@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "base/files.h"
+#include "files/files.h"
 
 FolderModel::FolderModel(QObject* parent) : QAbstractTableModel(parent)
 {

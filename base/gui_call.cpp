@@ -18,6 +18,10 @@
 namespace {
 std::atomic<bool> closing{false};
 
+// Stopped while the window is closing; a fresh one once it opens again (tests reopen it).
+std::mutex closingStopLock;
+std::stop_source closingStop;
+
 // One call from a task to the GUI thread. A task that gives up (the window is closing)
 // marks the call abandoned, unless the GUI thread has already begun it: then the task waits
 // for its end, because the callable may write into the task's own locals.
@@ -106,6 +110,17 @@ bool isGuiThread()
 void setWindowClosing(bool value)
 {
     closing.store(value);
+    std::lock_guard guard(closingStopLock);
+    if (value)
+        closingStop.request_stop();
+    else if (closingStop.stop_requested())
+        closingStop = std::stop_source();
+}
+
+std::stop_token windowClosingToken()
+{
+    std::lock_guard guard(closingStopLock);
+    return closingStop.get_token();
 }
 
 bool windowClosing()

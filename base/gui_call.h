@@ -3,6 +3,7 @@
 // task waits for it. Widgets are touched on the GUI thread only.
 #include <chrono>
 #include <functional>
+#include <stop_token>
 
 // True on the thread that runs the window.
 bool isGuiThread();
@@ -27,6 +28,8 @@ void wakeGuiThread();
 // Set by the main window when it is being closed; a job's driver winds its run down.
 void setWindowClosing(bool closing);
 bool windowClosing();
+// Stopped once the window is closing: long decodes and checks end early on it.
+std::stop_token windowClosingToken();
 
 #include <memory>
 #include <optional>

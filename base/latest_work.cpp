@@ -2,23 +2,23 @@
 
 #include <QThreadPool>
 
+#include <memory>
+
 #include "base/gui_call.h"
 
 namespace {
-// The work a pool thread runs and the start its owner wanted when it began: a cancel hook is a
-// plain function, so it finds them here.
-thread_local const std::atomic<quint64>* workWanted = nullptr;
-thread_local quint64 workStart = 0;
-} // namespace
 
-bool workSuperseded()
-{
-    return windowClosing() || (workWanted && workWanted->load(std::memory_order_relaxed) != workStart);
-}
+// Stops the work's own source when the window closes.
+struct StopWork {
+    std::stop_source work;
+    void operator()() noexcept { work.request_stop(); }
+};
+
+} // namespace
 
 void LatestWork::cancel()
 {
-    ++*wanted;
+    under.request_stop();
     delete guard;
     guard = nullptr;
 }
@@ -29,18 +29,16 @@ void LatestWork::finish()
     guard = nullptr;
 }
 
-void LatestWork::start(QThreadPool& pool, std::function<void(WorkMessenger& messenger)> work)
+void LatestWork::start(QThreadPool& pool, std::function<void(WorkMessenger& messenger, std::stop_token superseded)> work)
 {
     cancel();
-    const quint64 start = wanted->load();
+    under = std::stop_source();
     guard = new QObject(&owner);
     auto messenger = std::make_shared<WorkMessenger>();
     QObject::connect(messenger.get(), &WorkMessenger::sent, guard, [](const std::function<void()>& call) { call(); },
                      Qt::QueuedConnection);
-    pool.start([work = std::move(work), start, wanted = wanted, messenger] {
-        workWanted = wanted.get();
-        workStart = start;
-        work(*messenger);
-        workWanted = nullptr;
+    pool.start([work = std::move(work), under = under, messenger] {
+        const std::stop_callback closing(windowClosingToken(), StopWork{under});
+        work(*messenger, under.get_token());
     });
 }

@@ -3,12 +3,11 @@
 // by). What it sends comes back by a queued signal to a guard object that lives exactly as long
 // as its work is the wanted one: a newer start, a cancel or the owner's end deletes it, and
 // whatever the old work still sends goes nowhere. The work notices the change at its next look
-// (workSuperseded) and stops.
+// at its stop token and stops.
 #include <QObject>
 
-#include <atomic>
 #include <functional>
-#include <memory>
+#include <stop_token>
 
 class QThreadPool;
 
@@ -33,8 +32,9 @@ public:
     LatestWork& operator=(const LatestWork&) = delete;
 
     // Drops the work under way and starts `work` on `pool` in its place. The work gets copies
-    // only: it runs on another thread.
-    void start(QThreadPool& pool, std::function<void(WorkMessenger& messenger)> work);
+    // only: it runs on another thread. Its token stops once the work is no longer the wanted
+    // one, or the window is closing; the decodes and searches it runs take it.
+    void start(QThreadPool& pool, std::function<void(WorkMessenger& messenger, std::stop_token superseded)> work);
     // Drops the work under way.
     void cancel();
     // The wanted work has sent its last: its guard goes once the call under way is done.
@@ -44,11 +44,7 @@ public:
 
 private:
     QObject& owner;
-    // The start wanted now, read by the work's looks as its signal to stop.
-    std::shared_ptr<std::atomic<quint64>> wanted = std::make_shared<std::atomic<quint64>>(0);
+    // The work under way: stopped by a newer start, a cancel or the owner's end.
+    std::stop_source under;
     QObject* guard = nullptr; // the wanted work's receiver; null when none is under way
 };
-
-// On a work's thread: true once the work is no longer the wanted one, or the window is
-// closing. A cancel hook for the decodes and searches it runs.
-bool workSuperseded();

@@ -1,6 +1,6 @@
 #include "base/program_folder.h"
 
-#include "base/files.h"
+#include "files/files.h"
 
 bool programFolderIsUsers(const QString& runDir)
 {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "base/files.h"
+#include "files/files.h"
 
 namespace parcel {
 namespace {

@@ -12,7 +12,7 @@
 #include <cstdio>
 
 #include "app/command_line.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "bench_support.h"
 #include "photo_set.h"
 #include "zip_fixtures.h"

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_page.h"
 #include "crop/stage.h"

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/bmp_bytes.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_page.h"
@@ -32,7 +32,7 @@ QImage decodeStretched(const QString& path, QSize size)
     DisplayRequest request;
     request.box = size;
     request.ahead = false;
-    QImage picture = decodeFileForDisplay(path, request, nullptr).image;
+    QImage picture = decodeFileForDisplay(path, request, {}).image;
     if (!picture.isNull() && picture.size() != size)
         picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return picture;

@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "base/file_chooser.h"
-#include "base/files.h"
 #include "base/folder_model.h"
+#include "files/files.h"
 #include "bench_support.h"
 #include "scratch_folder.h"
 

@@ -4,8 +4,8 @@
 // file's bytes (a floor for time and memory), `jpeginfo -c` on the JPEG (a full decode by
 // libjpeg), and the decode budget, which a whole decode would have needed more than.
 // With "--huge", also a 100000 x 100000 one-bit PNG (slow to write: about a minute in all).
-#include "base/files.h"
-#include "base/image_probe.h"
+#include "files/files.h"
+#include "picture/image_probe.h"
 #include "picture/decode_budget.h"
 #include "picture/picture_check.h"
 #include "bench_support.h"

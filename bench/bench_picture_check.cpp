@@ -1,8 +1,8 @@
 // The verification's picture check against a bare full decode of the same JPEG photos, side by
 // side on all cores: the check alone, the verification run through the real window,
 // QImageReader's full decode and libjpeg-turbo's full decode. Prints seconds and the ratios.
-#include "base/files.h"
-#include "base/image_probe.h"
+#include "files/files.h"
+#include "picture/image_probe.h"
 #include "picture/picture_check.h"
 #include "photo_set.h"
 #include "window_run.h"

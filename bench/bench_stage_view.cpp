@@ -21,7 +21,7 @@
 // process, alternated with the clicks: the same decode and measure done on the GUI thread, as
 // the click did them before. Goal: largest gap <= 16 ms. "--row-picture" runs this part alone.
 #include "app/frame.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "bench_support.h"
 #include "crop/drawn_picture.h"
 #include "crop/picture_decode.h"
@@ -449,7 +449,7 @@ double scaledDecodeMs(const QString& path)
         const auto start = Clock::now();
         QByteArray bytes;
         files::readWhole(path, bytes, qint64(512) << 20);
-        decodeFirstPicture(PictureBytes{&bytes, nullptr}, 4, nullptr);
+        decodeFirstPicture(PictureBytes{&bytes, nullptr}, 4, {});
         best = std::min(best, msSince(start));
     }
     return best;
@@ -527,7 +527,7 @@ void measureRowClicks(const QString& folder)
         const WindowBench::RowClick onGui = WindowBench::onGuiThread([&path] {
             DisplayRequest request;
             request.box = rowPictureSize;
-            decodeFileForDisplay(path, request, nullptr);
+            decodeFileForDisplay(path, request, {});
             probePictureFile(path);
         });
         guiGaps.push_back(onGui.largestGapMs);
@@ -619,7 +619,7 @@ int main(int argc, char** argv)
     }
     const double bareQuarterMs = msSince(bareStart);
     const auto firstStart = Clock::now();
-    decodeFirstPicture(PictureBytes{&jpeg, nullptr}, 4, nullptr);
+    decodeFirstPicture(PictureBytes{&jpeg, nullptr}, 4, {});
     const double firstMs = msSince(firstStart);
     Figures now, before;
     if (!runSide(QStringLiteral("--new"), photo, now) || !runSide(QStringLiteral("--old"), photo, before)) {

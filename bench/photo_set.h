@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "base/files.h"
+#include "files/files.h"
 
 inline QImage photoLike(int width, int height, unsigned seed, int noiseAmplitude)
 {

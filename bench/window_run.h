@@ -15,7 +15,7 @@
 
 #include "app/frame.h"
 #include "app/globals.h"
-#include "base/image_probe.h"
+#include "picture/image_probe.h"
 #include "app/main_window.h"
 #include "bench_support.h"
 #include "verify/row_picture_loader.h"

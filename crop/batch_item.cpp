@@ -51,13 +51,13 @@ void flattenOnWhite(QImage& image)
 }
 
 // The BMP rows of an RGB32 picture, bottom row first, into the file a piece at a time.
-bool writeRows(files::SaveFile& file, const QImage& picture, const CancelHook& cancelled)
+bool writeRows(files::SaveFile& file, const QImage& picture, std::stop_token stop)
 {
     const qint64 stride = bmpRowStride(picture.width(), 24);
     const int rows = rowsPerPiece(picture.width(), 3);
     QByteArray piece(int(stride * std::min(rows, picture.height())), '\0');
     for (int bottom = picture.height(); bottom > 0; bottom -= rows) {
-        if (cancelled && cancelled())
+        if (stop.stop_requested())
             return false;
         const int count = std::min(rows, bottom);
         for (int i = 0; i < count; ++i)
@@ -71,7 +71,7 @@ bool writeRows(files::SaveFile& file, const QImage& picture, const CancelHook& c
 
 // A target too large to hold whole: each piece of rows is drawn from the picture (smooth
 // resampling, on white) and written at once, from the bottom row up.
-bool drawAndWriteRows(files::SaveFile& file, const QImage& picture, QSize target, const CancelHook& cancelled)
+bool drawAndWriteRows(files::SaveFile& file, const QImage& picture, QSize target, std::stop_token stop)
 {
     const qint64 stride = bmpRowStride(target.width(), 24);
     const int rows = rowsPerPiece(target.width(), 4);
@@ -80,7 +80,7 @@ bool drawAndWriteRows(files::SaveFile& file, const QImage& picture, QSize target
     if (piece.isNull())
         return false;
     for (int bottom = target.height(); bottom > 0; bottom -= rows) {
-        if (cancelled && cancelled())
+        if (stop.stop_requested())
             return false;
         const int top = std::max(0, bottom - rows);
         const int count = bottom - top;
@@ -164,7 +164,7 @@ bool BatchOutputs::claim(const QString& folder, const QString& name)
     return true;
 }
 
-ItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelHook cancelled)
+ItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, std::stop_token stop)
 {
     if (!servesAsOutputName(item.name))
         return {ItemOutcome::NoOutputName, {}};
@@ -187,10 +187,10 @@ ItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelHook c
     request.ahead = false; // in line with the other workers
     request.keepShare = true;
     request.extraBytes = (inPieces ? 0 : whole) + pieces;
-    DisplayPicture decoded = decodeFileForDisplay(item.path, request, cancelled);
+    DisplayPicture decoded = decodeFileForDisplay(item.path, request, stop);
     const std::shared_ptr<BudgetShare> share = std::move(decoded.share);
     QImage picture = std::move(decoded.image);
-    if (cancelled && cancelled())
+    if (stop.stop_requested())
         return {ItemOutcome::Cancelled, output};
     if (picture.isNull())
         return {decoded.outcome == DisplayPicture::Outcome::TooLarge ? ItemOutcome::TooLargeToHold
@@ -203,15 +203,15 @@ ItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelHook c
     if (inPieces) {
         if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied)
             picture.convertTo(picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
-        written = written && drawAndWriteRows(file, picture, target, cancelled);
+        written = written && drawAndWriteRows(file, picture, target, stop);
     } else {
         if (picture.size() != target)
             picture = picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         flattenOnWhite(picture);
-        written = written && !picture.isNull() && writeRows(file, picture, cancelled);
+        written = written && !picture.isNull() && writeRows(file, picture, stop);
     }
     picture = QImage();
-    if (cancelled && cancelled())
+    if (stop.stop_requested())
         return {ItemOutcome::Cancelled, output};
     if (!written)
         return {ItemOutcome::WriteFailed, output};

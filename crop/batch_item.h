@@ -11,11 +11,11 @@
 #include <memory>
 #include <mutex>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "base/gui_call.h"
-#include "base/leftover_temporaries.h"
+#include "files/leftover_temporaries.h"
 #include "crop/item_outcome.h"
-#include "picture/cancel_hook.h"
+#include <stop_token>
 
 struct BatchItem {
     QString path;   // the item's file
@@ -61,4 +61,4 @@ private:
     files::LeftoverSweep leftovers_;
 };
 
-ItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, CancelHook cancelled = windowClosing);
+ItemResult resizeItem(const BatchItem& item, BatchOutputs& outputs, std::stop_token stop = windowClosingToken());

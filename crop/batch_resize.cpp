@@ -3,7 +3,7 @@
 #include <QSize>
 
 #include "base/dialogs.h"
-#include "base/text_bytes.h"
+#include "files/text_bytes.h"
 #include "crop/batch_item.h"
 #include "crop/crop_page.h"
 #include "crop/list_run.h"

@@ -7,11 +7,11 @@
 #include <QTimer>
 
 #include "base/dialogs.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "base/gui_call.h"
-#include "base/leftover_temporaries.h"
-#include "base/text_bytes.h"
-#include "base/trash.h"
+#include "files/leftover_temporaries.h"
+#include "files/text_bytes.h"
+#include "files/trash.h"
 #include "base/waits.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_page.h"

@@ -7,10 +7,10 @@
 
 #include "app/globals.h"
 #include "base/dialogs.h"
-#include "base/files.h"
-#include "base/folder_walk.h"
+#include "files/files.h"
+#include "files/folder_walk.h"
 #include "base/resolution_text.h"
-#include "base/text_bytes.h"
+#include "files/text_bytes.h"
 #include "base/waits.h"
 #include "crop/crop_page.h"
 #include "crop/stage.h"
@@ -63,10 +63,9 @@ void CropPage::chooseSourceFolder()
     if (folder.isEmpty())
         return;
     sourceBox->setText(displayName(folder));
-    QString walked = folder;
     const CropList items = list();
     walkFolder(
-        walked, [&items](const QString& base, const QString& name) { addFromFolder(items, base, name); },
+        folder, [&items](const QString& base, const QString& name) { addFromFolder(items, base, name); },
         [this](const QString&, const QString& reason) {
             // The members reached are listed; the log says why the rest are not.
             appendLog(currentStamp() + QStringLiteral(" 压缩包已损坏，其余文件无法读取：") + reason);

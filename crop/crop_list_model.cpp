@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/text_bytes.h"
+#include "files/text_bytes.h"
 
 namespace {
 const char* const titles[cropcol::Count] = {"序号", "图片路径", "名称", "分辨率", "状态"};

@@ -13,7 +13,7 @@
 #include <QTreeView>
 
 #include "base/dialogs.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "base/gui_call.h"
 #include "base/integer_input.h"
 #include "crop/batch_resize.h"

@@ -61,14 +61,14 @@ QImage paintablePicture(QImage picture)
     return picture;
 }
 
-std::vector<QImage> pictureLevels(QImage image, int smallest, bool (*stop)())
+std::vector<QImage> pictureLevels(QImage image, int smallest, std::stop_token stop)
 {
     std::vector<QImage> levels;
     if (image.isNull())
         return levels;
     levels.push_back(paintablePicture(std::move(image)));
     while (std::max(levels.back().width(), levels.back().height()) > std::max(smallest, 1)) {
-        if (stop && stop())
+        if (stop.stop_requested())
             break;
         QImage half = halved(levels.back());
         if (half.isNull())

@@ -8,6 +8,7 @@
 #include <QSize>
 
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 class BudgetShare;
@@ -44,8 +45,9 @@ QImage paintablePicture(QImage picture);
 // `image` (paintable) followed by its halvings, each pixel the mean of four, down to the first
 // whose longer side is at most `smallest`. Drawing a level at no less than half its size keeps
 // a zoomed-out photo as smooth as an averaged one; bilinear sampling of the whole picture at
-// 250 per mille would skip three pixels of four. Ends early, with what it has, once `stop` says so.
-std::vector<QImage> pictureLevels(QImage image, int smallest = 256, bool (*stop)() = nullptr);
+// 250 per mille would skip three pixels of four. Ends early, with what it has, once `stop` is
+// requested.
+std::vector<QImage> pictureLevels(QImage image, int smallest = 256, std::stop_token stop = {});
 
 // The sizes of the levels pictureLevels makes of a picture of `size`, largest first.
 std::vector<QSize> levelSizes(QSize size, int smallest = 256);

@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/batch_item.h"
 #include "crop/bmp_bytes.h"
 #include "crop/crop_and_save.h"
@@ -138,7 +138,7 @@ QImage frameOf(const StagePicture& picture, const FacePlacement& placement, cons
 // when libjpeg does not take the file (a colour space it cannot turn into RGB): Qt's reader
 // gets it then.
 std::optional<FaceFrame> jpegFrame(const PictureBytes& bytes, int orientation, const QColor& background,
-                                   CancelHook cancelled)
+                                   std::stop_token stop)
 {
     const QSize stored = jpegStoredSize(bytes);
     if (stored.isEmpty())
@@ -147,7 +147,7 @@ std::optional<FaceFrame> jpegFrame(const PictureBytes& bytes, int orientation, c
     int searchedAt = searchReduction(stored);
     // Kept while the frame may be drawn from the same reduction: a close-up's frame is, and
     // decoding the file again would take as long as the search's decode.
-    JpegPart searched = decodeJpegPart(bytes, searchedAt, {}, cancelled);
+    JpegPart searched = decodeJpegPart(bytes, searchedAt, {}, stop);
     if (searched.outcome == JpegPart::Outcome::NoPicture)
         return std::nullopt;
     if (searched.outcome != JpegPart::Outcome::Decoded)
@@ -161,7 +161,7 @@ std::optional<FaceFrame> jpegFrame(const PictureBytes& bytes, int orientation, c
             return FaceFrame{FO::NoFace, {}};
         if (closerAt != searchedAt) {
             searched = {};
-            searched = decodeJpegPart(bytes, closerAt, {}, cancelled);
+            searched = decodeJpegPart(bytes, closerAt, {}, stop);
             if (searched.outcome != JpegPart::Outcome::Decoded)
                 return FaceFrame{outcomeOf(searched.outcome), {}};
             searchedAt = closerAt;
@@ -176,7 +176,7 @@ std::optional<FaceFrame> jpegFrame(const PictureBytes& bytes, int orientation, c
         if (reduction == searchedAt)
             return jpegPartOf(searched, part);
         searched = {};
-        return decodeJpegPart(bytes, reduction, part, cancelled);
+        return decodeJpegPart(bytes, reduction, part, stop);
     };
 
     const QSize rendered = sg::renderedSize(upright, 0, true, placement->zoom, placement->zoom);
@@ -223,15 +223,15 @@ std::optional<FaceFrame> jpegFrame(const PictureBytes& bytes, int orientation, c
 // Any other picture: decoded whole and upright by the display decode, kept in levels as the
 // stage keeps it (the share has room for them), searched on the smallest level that is still
 // large enough.
-FaceFrame wholeFrame(const PictureBytes& bytes, const QColor& background, CancelHook cancelled)
+FaceFrame wholeFrame(const PictureBytes& bytes, const QColor& background, std::stop_token stop)
 {
     DisplayRequest request;
     request.ahead = false; // in line with the other workers
     request.keepShare = true;
     request.levelRoom = true;
-    DisplayPicture decoded = decodeForDisplay(bytes, request, cancelled);
+    DisplayPicture decoded = decodeForDisplay(bytes, request, stop);
     const std::shared_ptr<BudgetShare> share = std::move(decoded.share); // held until the frame is drawn
-    if (cancelled && cancelled())
+    if (stop.stop_requested())
         return {FO::Cancelled, {}};
     switch (decoded.outcome) {
     case DisplayPicture::Outcome::Decoded:
@@ -268,19 +268,19 @@ FaceFrame wholeFrame(const PictureBytes& bytes, const QColor& background, Cancel
 
 } // namespace
 
-FaceFrame faceFrame(const PictureBytes& bytes, const QColor& background, CancelHook cancelled)
+FaceFrame faceFrame(const PictureBytes& bytes, const QColor& background, std::stop_token stop)
 {
     QByteArray head(qsizetype(std::min<qint64>(bytes.size(), orientationHeadSize)), Qt::Uninitialized);
     head.resize(qsizetype(std::max<qint64>(0, bytes.readAt(0, head.data(), head.size()))));
-    PictureDevice device(bytes, cancelled);
+    PictureDevice device(bytes, stop);
     const PictureFormat format = sniffPictureFormat(head.left(64), &device);
     if (format == PictureFormat::None)
         return {FO::NoPicture, {}};
     if (format == PictureFormat::Jpeg) {
-        if (std::optional<FaceFrame> framed = jpegFrame(bytes, exifOrientation(head), background, cancelled))
+        if (std::optional<FaceFrame> framed = jpegFrame(bytes, exifOrientation(head), background, stop))
             return std::move(*framed);
     }
-    return wholeFrame(bytes, background, cancelled);
+    return wholeFrame(bytes, background, stop);
 }
 
 QColor stageBackgroundColour()
@@ -293,7 +293,7 @@ QString faceCropOutputPath(const QString& folder, const QString& name)
     return cropOutputPath(folder, name);
 }
 
-ItemResult faceCropItem(const FaceCropItem& item, BatchOutputs& outputs, CancelHook cancelled)
+ItemResult faceCropItem(const FaceCropItem& item, BatchOutputs& outputs, std::stop_token stop)
 {
     if (!servesAsOutputName(item.name))
         return {ItemOutcome::NoOutputName, {}};
@@ -310,9 +310,9 @@ ItemResult faceCropItem(const FaceCropItem& item, BatchOutputs& outputs, CancelH
     QByteArray whole;
     const bool inMemory = file.size() <= ReadBuffer::readCap && file.readAll(whole, ReadBuffer::readCap);
     const PictureBytes bytes = inMemory ? PictureBytes{&whole, nullptr} : PictureBytes{nullptr, &file};
-    const FaceFrame framed = faceFrame(bytes, item.background, cancelled);
+    const FaceFrame framed = faceFrame(bytes, item.background, stop);
     whole = QByteArray();
-    if (cancelled && cancelled())
+    if (stop.stop_requested())
         return {ItemOutcome::Cancelled, output};
     switch (framed.outcome) {
     case FO::Framed:

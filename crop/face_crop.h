@@ -12,10 +12,11 @@
 #include <QImage>
 #include <QString>
 
+#include <stop_token>
+
 #include "base/gui_call.h"
 #include "crop/face_placement.h"
 #include "crop/item_outcome.h"
-#include "picture/cancel_hook.h"
 #include "picture/picture_bytes.h"
 
 class BatchOutputs;
@@ -34,7 +35,7 @@ struct FaceFrame {
 };
 
 // The frame of the picture in `bytes`, placed by its largest face, over `background`.
-FaceFrame faceFrame(const PictureBytes& bytes, const QColor& background, CancelHook cancelled);
+FaceFrame faceFrame(const PictureBytes& bytes, const QColor& background, std::stop_token stop);
 
 // The colour the stage paints behind its picture with Qt's own palette (no desktop theme),
 // for crops made without a window: the command line's. The window's crops take the stage's own.
@@ -54,4 +55,4 @@ QString faceCropOutputPath(const QString& folder, const QString& name);
 // Crops one item into its output, written beside it and renamed into place, never over a
 // picture `outputs` lists nor over the item's own file. The output's name must have been
 // claimed in `outputs` by whoever handed the item over (in the items' order).
-ItemResult faceCropItem(const FaceCropItem& item, BatchOutputs& outputs, CancelHook cancelled = windowClosing);
+ItemResult faceCropItem(const FaceCropItem& item, BatchOutputs& outputs, std::stop_token stop = windowClosingToken());

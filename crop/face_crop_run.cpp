@@ -2,7 +2,7 @@
 
 #include <QColor>
 
-#include "base/text_bytes.h"
+#include "files/text_bytes.h"
 #include "crop/crop_page.h"
 #include "crop/face_crop.h"
 #include "crop/list_run.h"

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "base/text_bytes.h"
+#include "files/text_bytes.h"
 #include "base/waits.h"
 #include "crop/crop_page.h"
 #include "crop/face_placement.h"

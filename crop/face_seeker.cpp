@@ -45,9 +45,9 @@ void release()
 }
 } // namespace face_seeker_hold
 
-QRectF largestFaceForPlacement(const QImage& picture, QSize whole, CancelHook cancelled, int side)
+QRectF largestFaceForPlacement(const QImage& picture, QSize whole, std::stop_token stop, int side)
 {
-    if (picture.isNull() || (cancelled && cancelled()))
+    if (picture.isNull() || (stop.stop_requested()))
         return {};
     const auto largestIn = [&whole, side](const QImage& searched) -> QRectF {
         const std::optional<QRect> face = largestFace(findFaces(searched, side), searched.size());
@@ -65,7 +65,7 @@ QRectF largestFaceForPlacement(const QImage& picture, QSize whole, CancelHook ca
     // The largest face is at least as large as any other, so when the quick look finds one it
     // has found the largest: a smaller face seen only at full side would not win.
     const QRectF found = largestIn(quick);
-    if (!found.isEmpty() || quick.size() == full.size() || (cancelled && cancelled()))
+    if (!found.isEmpty() || quick.size() == full.size() || (stop.stop_requested()))
         return found;
     return largestIn(full);
 }
@@ -87,10 +87,10 @@ void FaceSeeker::seek(const QImage& picture, QSize whole, int side)
     // Copies only: the picture (shared, never written), its whole size and the side. The seeker
     // itself is reached on the GUI thread alone, by the call the messenger carries there while
     // the search is the wanted one.
-    latest.start(pool, [this, picture, whole, side](WorkMessenger& messenger) {
+    latest.start(pool, [this, picture, whole, side](WorkMessenger& messenger, std::stop_token superseded) {
         searchHold().pass();
-        const QRectF face = largestFaceForPlacement(picture, whole, workSuperseded, side);
-        if (!workSuperseded())
+        const QRectF face = largestFaceForPlacement(picture, whole, superseded, side);
+        if (!superseded.stop_requested())
             messenger.send([this, face] {
                 latest.finish(); // the search is over
                 emit faceSought(face);

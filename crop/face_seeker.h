@@ -16,8 +16,9 @@
 #include <QSize>
 #include <QThreadPool>
 
+#include <stop_token>
+
 #include "base/latest_work.h"
-#include "picture/cancel_hook.h"
 #include "picture/face_finder.h"
 
 // The side of the quick look: faces of at least a sixth of the picture's longer side are found
@@ -53,9 +54,9 @@ private:
 
 // The largest face in `picture` (searched as FaceSeeker does: quickly first, then at full side;
 // or, with a `side` above faceSearchSide, once at that side), in the pixels of a picture of
-// `whole` size; an empty box when there is none, or when `cancelled` says so before a look.
+// `whole` size; an empty box when there is none, or when `stop` is requested before a look.
 // On a worker.
-QRectF largestFaceForPlacement(const QImage& picture, QSize whole, CancelHook cancelled = nullptr,
+QRectF largestFaceForPlacement(const QImage& picture, QSize whole, std::stop_token stop = {},
                                int side = faceSearchSide);
 
 // Test seam: while held, searches wait on their pool thread before they look, until released.

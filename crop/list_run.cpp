@@ -7,7 +7,7 @@
 #include "app/globals.h"
 #include "base/job_driver.h"
 #include "base/job_task.h"
-#include "base/text_bytes.h"
+#include "files/text_bytes.h"
 #include "base/waits.h"
 #include "crop/batch_item.h"
 #include "crop/crop_list_model.h"

@@ -17,13 +17,13 @@ StagePicture tooLarge()
 // The picture as the stage keeps it: with its halvings when they were given room, the share
 // then lowered to what the levels take. Without halvings the picture is drawn from itself at
 // every zoom.
-StagePicture keptPicture(DisplayPicture shown, bool whole, CancelHook cancelled)
+StagePicture keptPicture(DisplayPicture shown, bool whole, std::stop_token stop)
 {
     if (!shown.decoded() || shown.image.isNull() || shown.size.isEmpty())
         return {};
     std::vector<QImage> levels;
     if (shown.levelRoom)
-        levels = pictureLevels(std::move(shown.image), 256, cancelled);
+        levels = pictureLevels(std::move(shown.image), 256, stop);
     else
         levels.push_back(paintablePicture(std::move(shown.image)));
     if (levels.empty() || levels.front().isNull())
@@ -50,39 +50,39 @@ int reductionFor(int zoom)
     return reduction;
 }
 
-StagePicture decodeThumbnailPicture(const PictureBytes& bytes, CancelHook cancelled)
+StagePicture decodeThumbnailPicture(const PictureBytes& bytes, std::stop_token stop)
 {
-    DisplayPicture thumbnail = exifThumbnailForDisplay(bytes, cancelled);
+    DisplayPicture thumbnail = exifThumbnailForDisplay(bytes, stop);
     if (!thumbnail.decoded())
         return {};
     return StagePicture{thumbnail.size, {paintablePicture(std::move(thumbnail.image))}, false};
 }
 
-StagePicture decodeFirstScanPicture(const PictureBytes& bytes, CancelHook cancelled)
+StagePicture decodeFirstScanPicture(const PictureBytes& bytes, std::stop_token stop)
 {
-    return keptPicture(firstScanForDisplay(bytes, stageShareCap(), cancelled), false, cancelled);
+    return keptPicture(firstScanForDisplay(bytes, stageShareCap(), stop), false, stop);
 }
 
-StagePicture decodeFirstPicture(const PictureBytes& bytes, int reduction, CancelHook cancelled)
+StagePicture decodeFirstPicture(const PictureBytes& bytes, int reduction, std::stop_token stop)
 {
     if (reduction <= 1)
         return {};
     DisplayRequest request;
     request.reduction = std::min(reduction, 8);
     request.keepShare = true;
-    return keptPicture(decodeForDisplay(bytes, request, cancelled), false, cancelled);
+    return keptPicture(decodeForDisplay(bytes, request, stop), false, stop);
 }
 
-StagePicture decodeWholePicture(const PictureBytes& bytes, CancelHook cancelled)
+StagePicture decodeWholePicture(const PictureBytes& bytes, std::stop_token stop)
 {
     DisplayRequest request;
     request.cap = stageShareCap();
     request.keepShare = true;
     request.levelRoom = true;
-    DisplayPicture shown = decodeForDisplay(bytes, request, cancelled);
+    DisplayPicture shown = decodeForDisplay(bytes, request, stop);
     switch (shown.outcome) {
     case DisplayPicture::Outcome::Decoded:
-        return keptPicture(std::move(shown), true, cancelled);
+        return keptPicture(std::move(shown), true, stop);
     case DisplayPicture::Outcome::TooLarge:
         return tooLarge();
     case DisplayPicture::Outcome::NoPicture:

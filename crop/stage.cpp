@@ -1,6 +1,6 @@
 #include "crop/stage.h"
 
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/bmp_bytes.h"
 #include "crop/default_stage_picture.h"
 #include "crop/picture_decode.h"

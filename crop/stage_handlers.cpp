@@ -3,7 +3,7 @@
 #include <QToolButton>
 
 #include "app/globals.h"
-#include "base/text_bytes.h"
+#include "files/text_bytes.h"
 #include "crop/crop_page.h"
 #include "crop/stage.h"
 #include "pool/system_tools.h"

@@ -9,7 +9,7 @@
 
 #include <climits>
 
-#include "base/little_endian.h"
+#include "files/little_endian.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // QString and back unchanged, are shown without escapes, go into the failure list as
 // GB18030 text or as their own bytes part by part, and are cut at "." without loss.
 // The same input read as UTF-16 stands for any QString the program may hold.
-#include "base/files.h"
-#include "base/text_bytes.h"
+#include "files/files.h"
+#include "files/text_bytes.h"
 #include "crop/name_cut.h"
 #include "fuzz_check.h"
 

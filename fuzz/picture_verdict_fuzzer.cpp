@@ -4,8 +4,8 @@
 // -timeout and -rss_limit_mb), the figures must be consistent, and the checks that read a
 // large file in pieces must judge it as they judge it read whole.
 #include "base/decoder_chatter.h"
-#include "base/files.h"
-#include "base/image_probe.h"
+#include "files/files.h"
+#include "picture/image_probe.h"
 #include "fuzz_check.h"
 #include "fuzz_qt.h"
 #include "picture/gif_check.h"
@@ -20,11 +20,6 @@ namespace {
 int inputFd = -1;
 QString inputPath;
 ReadBuffer workerBuffer;
-
-bool neverCancelled()
-{
-    return false;
-}
 
 bool isSize(QSize size)
 {
@@ -49,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 "the input written to its file");
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
 
-    const PictureFacts facts = examinePictureFile(inputPath, workerBuffer, neverCancelled);
+    const PictureFacts facts = examinePictureFile(inputPath, workerBuffer, {});
     fuzzRequire(facts.verdict == PictureVerdict::Picture || facts.verdict == PictureVerdict::Damaged
                     || facts.verdict == PictureVerdict::NoPicture || facts.verdict == PictureVerdict::TooLargeToJudge,
                 "one of the four verdicts");
@@ -64,10 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const PictureBytes inPieces{nullptr, &file};
     const PictureBytes whole{&bytes, nullptr};
     if (looksLikeJpeg(bytes))
-        fuzzRequire(checkJpeg(inPieces, neverCancelled) == checkJpeg(whole, neverCancelled),
+        fuzzRequire(checkJpeg(inPieces, {}) == checkJpeg(whole, {}),
                     "a JPEG read in pieces judged as read whole");
     if (looksLikeGif(bytes))
-        fuzzRequire(checkGif(inPieces, neverCancelled) == checkGif(whole, neverCancelled),
+        fuzzRequire(checkGif(inPieces, {}) == checkGif(whole, {}),
                     "a GIF read in pieces judged as read whole");
     fuzzRequire(tiffDataBeyondEnd(inPieces) == tiffDataBeyondEnd(whole), "a TIFF's layout read in pieces as read whole");
     return 0;

@@ -2,8 +2,8 @@
 // as the checks read them. Beyond not crashing, hanging or allocating without bound, the index
 // must be consistent with the bytes it came from, and no member read may give more than it
 // asked for or than the member declares, however the archive lies.
-#include "base/files.h"
-#include "base/zip_index.h"
+#include "files/files.h"
+#include "files/zip_index.h"
 #include "fuzz_check.h"
 
 #include <cstring>

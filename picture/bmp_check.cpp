@@ -1,7 +1,7 @@
 #include "picture/bmp_check.h"
 
 #include "base/decoder_limits.h"
-#include "base/little_endian.h"
+#include "files/little_endian.h"
 
 #include <cstdlib>
 

@@ -67,14 +67,14 @@ PictureBytes fittedIcon(const PictureBytes& bytes, QByteArray& copy)
 
 } // namespace
 
-BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat format, QSize box, CancelHook cancelled,
+BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat format, QSize box, std::stop_token stop,
                                   bool ahead, qint64 extraBytes, bool keepShare, bool upright)
 {
     if (format == PictureFormat::Tiff) {
         // libtiff reads more kinds than Qt's reader and says when the data is broken; what it
         // does not read (floating-point samples) is left to Qt's reader.
         if (std::optional<BudgetedDecode> tiff
-            = decodeTiffWithinBudget(bytes, box, cancelled, ahead, extraBytes, keepShare, upright))
+            = decodeTiffWithinBudget(bytes, box, stop, ahead, extraBytes, keepShare, upright))
             return std::move(*tiff);
     }
     // The reader decodes the picture as stored, so a box for the upright picture is turned back.
@@ -83,7 +83,7 @@ BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat forma
     std::shared_ptr<BudgetShare> share; // outlives the reader, so its memory is gone first
     QByteArray icon;
     const PictureBytes source = format == PictureFormat::Ico ? fittedIcon(bytes, icon) : bytes;
-    PictureDevice device(source, cancelled);
+    PictureDevice device(source, stop);
     // Qt's BMP reader takes a bitmap without file header when told; nothing in it says so.
     const bool dib = format == PictureFormat::Dib;
     QImageReader reader(&device, dib ? QByteArray("dib") : QByteArray());
@@ -111,7 +111,7 @@ BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat forma
         return {BudgetedDecode::Outcome::Refused, {}};
     if (uprightTurns(orientation)) // the turned picture beside the decoded one
         need = saturatingSum(need, shrink ? pictureBytes(box.width(), box.height(), 4) : pictureBytes(size.width(), size.height(), 4));
-    share = std::make_shared<BudgetShare>(saturatingSum(need, std::max<qint64>(extraBytes, 0)), cancelled, ahead);
+    share = std::make_shared<BudgetShare>(saturatingSum(need, std::max<qint64>(extraBytes, 0)), stop, ahead);
     if (share->outcome() == BudgetShare::Outcome::TooLarge)
         return {BudgetedDecode::Outcome::TooLarge, {}};
     if (share->outcome() == BudgetShare::Outcome::Cancelled)
@@ -122,7 +122,7 @@ BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat forma
     QImage image = reader.read();
     if (image.isNull() && !icon.isEmpty())
         image = readIconBitmap(icon);
-    if (cancelled && cancelled())
+    if (stop.stop_requested())
         return {BudgetedDecode::Outcome::Cancelled, {}};
     if (image.isNull())
         return {BudgetedDecode::Outcome::Refused, {}};

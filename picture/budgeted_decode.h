@@ -2,7 +2,6 @@
 // Qt's decode of one file within the decode budget (libtiff's first for a TIFF): for the
 // formats without a full check of their own, and under the display decode (display_decode.h).
 // The share is estimated from the header.
-#include "picture/cancel_hook.h"
 #include "picture/picture_bytes.h"
 #include "picture/picture_format.h"
 
@@ -10,6 +9,7 @@
 #include <QSize>
 
 #include <memory>
+#include <stop_token>
 
 class BudgetShare;
 
@@ -34,6 +34,6 @@ struct BudgetedDecode {
 // With `keepShare`, the share also covers `extraBytes` and stays held by the result.
 // With `upright`, the picture is turned as its Exif orientation says (exif_orientation.h) and
 // `box` is the upright picture's; the share covers the turned copy.
-BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat format, QSize box, CancelHook cancelled,
+BudgetedDecode decodeWithinBudget(const PictureBytes& bytes, PictureFormat format, QSize box, std::stop_token stop,
                                   bool ahead = false, qint64 extraBytes = 0, bool keepShare = false,
                                   bool upright = false);

@@ -1,7 +1,6 @@
 #include "picture/decode_budget.h"
 
 #include <algorithm>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -10,7 +9,7 @@ namespace {
 
 struct Budget {
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable_any changed;
     qint64 total = decodeBudget::defaultTotal;
     qint64 inUse = 0;
     qint64 kept = 0; // of inUse, the kept pictures' shares
@@ -18,6 +17,7 @@ struct Budget {
     std::deque<quint64> line; // tickets of the shares in line, oldest first
     quint64 nextTicket = 0;
     int waiting = 0;
+    quint64 changes = 0; // counts changes that may let a waiting share go
 };
 
 Budget& budget()
@@ -26,9 +26,21 @@ Budget& budget()
     return instance;
 }
 
-// The cancel hook cannot wake a waiting share, so waits are sliced: a closing window ends
-// them within this much.
-constexpr auto cancelPoll = std::chrono::milliseconds(20);
+// One of the budget's figures, read under its lock.
+template <class T>
+T read(T Budget::*figure)
+{
+    Budget& b = budget();
+    std::lock_guard guard(b.lock);
+    return b.*figure;
+}
+
+// Wakes the waiting shares to look again.
+void announce(Budget& b)
+{
+    ++b.changes;
+    b.changed.notify_all();
+}
 
 } // namespace
 
@@ -39,35 +51,27 @@ void setTotal(qint64 bytes)
     Budget& b = budget();
     std::lock_guard guard(b.lock);
     b.total = std::max<qint64>(bytes, 0);
-    b.changed.notify_all();
+    announce(b);
 }
 
 qint64 total()
 {
-    Budget& b = budget();
-    std::lock_guard guard(b.lock);
-    return b.total;
+    return read(&Budget::total);
 }
 
 qint64 inUse()
 {
-    Budget& b = budget();
-    std::lock_guard guard(b.lock);
-    return b.inUse;
+    return read(&Budget::inUse);
 }
 
 qint64 kept()
 {
-    Budget& b = budget();
-    std::lock_guard guard(b.lock);
-    return b.kept;
+    return read(&Budget::kept);
 }
 
 qint64 peak()
 {
-    Budget& b = budget();
-    std::lock_guard guard(b.lock);
-    return b.peak;
+    return read(&Budget::peak);
 }
 
 void resetPeak()
@@ -79,14 +83,12 @@ void resetPeak()
 
 int waiting()
 {
-    Budget& b = budget();
-    std::lock_guard guard(b.lock);
-    return b.waiting;
+    return read(&Budget::waiting);
 }
 
 } // namespace decodeBudget
 
-BudgetShare::BudgetShare(qint64 bytes, CancelHook cancelled, bool ahead)
+BudgetShare::BudgetShare(qint64 bytes, std::stop_token stop, bool ahead)
 {
     if (bytes <= 0)
         return;
@@ -112,7 +114,7 @@ BudgetShare::BudgetShare(qint64 bytes, CancelHook cancelled, bool ahead)
             bytes_ = bytes;
             break;
         }
-        if (cancelled && cancelled()) {
+        if (stop.stop_requested()) {
             outcome_ = Outcome::Cancelled;
             break;
         }
@@ -120,13 +122,15 @@ BudgetShare::BudgetShare(qint64 bytes, CancelHook cancelled, bool ahead)
             waited = true;
             ++b.waiting;
         }
-        b.changed.wait_for(lock, cancelPoll);
+        // Any change to the budget, or the stop, ends the wait; the loop looks again.
+        const quint64 seen = b.changes;
+        b.changed.wait(lock, stop, [&b, seen] { return b.changes != seen; });
     }
     if (waited)
         --b.waiting;
     if (!ahead) {
         b.line.erase(std::find(b.line.begin(), b.line.end(), ticket));
-        b.changed.notify_all(); // the next in line may fit now
+        announce(b); // the next in line may fit now
     }
 }
 
@@ -139,7 +143,7 @@ BudgetShare::~BudgetShare()
     b.inUse -= bytes_;
     if (kept_)
         b.kept -= bytes_;
-    b.changed.notify_all();
+    announce(b);
 }
 
 void BudgetShare::keep(qint64 bytes)
@@ -155,5 +159,5 @@ void BudgetShare::keep(qint64 bytes)
     b.kept += lowered;
     kept_ = true;
     bytes_ = lowered;
-    b.changed.notify_all();
+    announce(b);
 }

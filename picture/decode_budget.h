@@ -2,7 +2,7 @@
 // One memory budget for every decode in the process. Workers decode in parallel and one
 // picture may take up to the decoder's limit, so without it memory grows with the number of
 // workers: each decode first takes its estimated share and gives it back when it is done.
-#include "picture/cancel_hook.h"
+#include <stop_token>
 
 #include <QtGlobal>
 
@@ -31,12 +31,12 @@ public:
     // Waits until `bytes` are free. Shares are granted in the order they were asked for, so
     // a large one is not starved by a stream of small ones; a share asked `ahead` (the picture
     // on screen) goes first as soon as it fits. More than the whole budget is TooLarge at
-    // once; the wait ends as Cancelled once `cancelled` (may be null) says so.
+    // once; the wait ends as Cancelled once `stop` is requested.
     // Kept pictures leave less room, but never for ever: a share larger than the room they
     // leave is granted once nothing but kept pictures is in use, so a decode that would fit
     // the budget alone still goes while a picture stays on screen (the budget is then passed
     // by at most what is kept).
-    BudgetShare(qint64 bytes, CancelHook cancelled, bool ahead = false);
+    BudgetShare(qint64 bytes, std::stop_token stop, bool ahead = false);
     ~BudgetShare();
     BudgetShare(const BudgetShare&) = delete;
     BudgetShare& operator=(const BudgetShare&) = delete;

@@ -1,12 +1,11 @@
 #pragma once
 // The one decode of a picture for showing it, taken by the stage, the row picture, the face
 // crop and the batch: upright as its Exif orientation says, within the shared decode budget,
-// ended early once `cancelled` says so. A picture is asked for whole, at a box's size (only
+// ended early once `stop` is requested. A picture is asked for whole, at a box's size (only
 // what the box shows is decoded), at one of the JPEG decoder's reductions, or under a cap on
 // the budget it may keep: where the whole does not fit the cap it is reduced (a JPEG at the
 // largest of the decoder's scales that fits, a PNG shrunk as its rows are read). A share may
 // wait for room in the budget: never on the GUI thread.
-#include "picture/cancel_hook.h"
 #include "picture/picture_bytes.h"
 
 #include <QImage>
@@ -14,6 +13,7 @@
 #include <QString>
 
 #include <memory>
+#include <stop_token>
 
 class BudgetShare;
 
@@ -55,17 +55,17 @@ struct DisplayPicture {
     bool decoded() const { return outcome == Outcome::Decoded; }
 };
 
-DisplayPicture decodeForDisplay(const PictureBytes& bytes, const DisplayRequest& request, CancelHook cancelled);
+DisplayPicture decodeForDisplay(const PictureBytes& bytes, const DisplayRequest& request, std::stop_token stop);
 
 // The same for a file, streamed from it; a file that cannot be opened is no picture.
-DisplayPicture decodeFileForDisplay(const QString& path, const DisplayRequest& request, CancelHook cancelled);
+DisplayPicture decodeFileForDisplay(const QString& path, const DisplayRequest& request, std::stop_token stop);
 
 // The thumbnail a camera stores in a JPEG's Exif block as a quick first picture, upright, with
 // the photo's size: a few kilobytes near the file's start, needing only its first bytes and
 // header, outside the budget. NoPicture when there is none.
-DisplayPicture exifThumbnailForDisplay(const PictureBytes& bytes, CancelHook cancelled);
+DisplayPicture exifThumbnailForDisplay(const PictureBytes& bytes, std::stop_token stop);
 
 // A progressive JPEG's first scan at 1/8 of its size as a quick first picture, upright, long
 // before its last scan is read, its share kept. NoPicture for other files (and for one streamed
 // from its file rather than read whole), TooLarge for one whose scan needs more than `cap`.
-DisplayPicture firstScanForDisplay(const PictureBytes& bytes, qint64 cap, CancelHook cancelled);
+DisplayPicture firstScanForDisplay(const PictureBytes& bytes, qint64 cap, std::stop_token stop);

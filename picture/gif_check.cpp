@@ -167,7 +167,7 @@ bool looksLikeGif(const QByteArray& head)
     return head.startsWith("GIF87a") || head.startsWith("GIF89a");
 }
 
-PictureVerdict checkGif(const PictureBytes& bytes, CancelHook cancelled)
+PictureVerdict checkGif(const PictureBytes& bytes, std::stop_token stop)
 {
     ByteReader in(bytes);
     uchar screen[13]; // signature and logical screen descriptor
@@ -180,7 +180,7 @@ PictureVerdict checkGif(const PictureBytes& bytes, CancelHook cancelled)
         return PictureVerdict::NoPicture;
     int frames = 0;
     for (;;) {
-        if (cancelled && cancelled())
+        if (stop.stop_requested())
             return PictureVerdict::NoPicture;
         switch (in.next()) {
         case -1:   // the file ends between blocks: at most the trailer is missing

@@ -1,8 +1,8 @@
 #include "picture/icon_check.h"
 
-#include "base/icon_directory.h"
+#include "picture/icon_directory.h"
 
-#include "base/little_endian.h"
+#include "files/little_endian.h"
 
 #include <QBuffer>
 #include <QImageReader>

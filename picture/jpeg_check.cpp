@@ -1,13 +1,13 @@
 #include "picture/jpeg_check.h"
 
 #include "base/decoder_limits.h"
-#include "picture/decode_budget.h"
+#include "picture/jpeg_source.h"
+#include "picture/check_share.h"
+#include "picture/jpeg_needs.h"
 
 #include <algorithm>
 #include <cmath>
-#include <csetjmp>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -70,29 +70,18 @@ bool warningIsDamage(int code)
 
 // A progressive file has about ten scans; thousands only make the check spin.
 constexpr int scanCap = 1000;
-// Rows of a single-scan file skipped between two looks at the cancel hook.
+// Rows of a single-scan file skipped between two looks at the stop token.
 constexpr JDIMENSION skipChunk = 256;
-
-// Reads a file too large for the worker's buffer in chunks, as libjpeg's stdio source does:
-// at the end of the file it supplies an end marker and warns that the file ended early.
-struct FileSource {
-    jpeg_source_mgr pub;
-    const PictureBytes* bytes;
-    qint64 offset;
-    bool atEnd;
-    JOCTET chunk[64 * 1024];
-};
 
 // One run of libjpeg over one file. Standard layout, with the error manager first: libjpeg
 // hands the error manager back, and the callbacks find the run from it.
 struct Check {
-    jpeg_error_mgr err;
-    std::jmp_buf escape;
+    JpegEscape escape;
     jpeg_decompress_struct cinfo;
     jpeg_progress_mgr progress;
     const PictureBytes* bytes;
-    FileSource* file;     // set when the file is read in chunks, else the bytes are in memory
-    CancelHook cancelled;
+    JpegChunkSource* file; // set when the file is read in chunks, else the bytes are in memory
+    std::stop_token stop;
     bool created;
     bool damaged;
     bool endedEarly;      // the data ran out; libjpeg went on with an end marker of its own
@@ -105,13 +94,6 @@ Check& checkOf(j_common_ptr cinfo)
 {
     return *reinterpret_cast<Check*>(cinfo->err);
 }
-
-[[noreturn]] void leave(j_common_ptr cinfo)
-{
-    std::longjmp(checkOf(cinfo).escape, 1);
-}
-
-void noOutput(j_common_ptr) {}
 
 // Where libjpeg's reading stands in the file; the end of the file once it reads its own end
 // marker.
@@ -208,7 +190,7 @@ void noteMessage(j_common_ptr cinfo, int level)
 
 bool cancelNow(Check& c)
 {
-    if (c.cancelled && c.cancelled())
+    if (c.stop.stop_requested())
         c.wasCancelled = true;
     return c.wasCancelled;
 }
@@ -218,81 +200,28 @@ void watchProgress(j_common_ptr cinfo)
     Check& c = checkOf(cinfo);
     const jpeg_decompress_struct& d = c.cinfo;
     if (d.input_scan_number > scanCap || cancelNow(c))
-        leave(cinfo);
+        leaveJpegRun(cinfo);
     if (d.input_scan_number > 0) {
         for (int i = 0; i < d.comps_in_scan; ++i)
             c.componentsScanned |= 1u << d.cur_comp_info[i]->component_index;
     }
 }
 
-void initSource(j_decompress_ptr) {}
-void termSource(j_decompress_ptr) {}
-
-boolean fillInput(j_decompress_ptr cinfo)
-{
-    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
-    qint64 got = src->bytes->readAt(src->offset, reinterpret_cast<char*>(src->chunk), sizeof src->chunk);
-    if (got <= 0) {
-        WARNMS(cinfo, JWRN_JPEG_EOF);
-        src->atEnd = true;
-        src->chunk[0] = 0xFF;
-        src->chunk[1] = JPEG_EOI;
-        got = 2;
-    } else {
-        src->offset += got;
-    }
-    src->pub.next_input_byte = src->chunk;
-    src->pub.bytes_in_buffer = size_t(got);
-    return TRUE;
-}
-
-void skipInput(j_decompress_ptr cinfo, long count)
-{
-    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
-    if (count <= 0)
-        return;
-    if (size_t(count) <= src->pub.bytes_in_buffer) {
-        src->pub.next_input_byte += count;
-        src->pub.bytes_in_buffer -= size_t(count);
-        return;
-    }
-    src->offset += qint64(count) - qint64(src->pub.bytes_in_buffer);
-    src->pub.bytes_in_buffer = 0;
-}
-
-void useFileSource(j_decompress_ptr cinfo, FileSource& src, const PictureBytes& bytes)
-{
-    src.pub.init_source = initSource;
-    src.pub.fill_input_buffer = fillInput;
-    src.pub.skip_input_data = skipInput;
-    src.pub.resync_to_restart = jpeg_resync_to_restart;
-    src.pub.term_source = termSource;
-    src.pub.bytes_in_buffer = 0;
-    src.pub.next_input_byte = nullptr;
-    src.bytes = &bytes;
-    src.offset = 0;
-    src.atEnd = false;
-    cinfo->src = &src.pub;
-}
-
-// A run over `bytes`, set up but not started; the FileSource is the run's when the bytes are
+// A run over `bytes`, set up but not started; the chunk source is the run's when the bytes are
 // not in memory.
 struct Run {
     std::unique_ptr<Check> check = std::make_unique<Check>();
-    std::unique_ptr<FileSource> file;
+    std::unique_ptr<JpegChunkSource> file;
 
-    Run(const PictureBytes& bytes, CancelHook cancelled)
+    Run(const PictureBytes& bytes, std::stop_token stop)
     {
         Check& c = *check;
-        c.cinfo.err = jpeg_std_error(&c.err);
-        c.err.error_exit = leave;
-        c.err.emit_message = noteMessage;
-        c.err.output_message = noOutput;
+        useJpegEscape(c.cinfo, c.escape, noteMessage);
         c.progress.progress_monitor = watchProgress;
         c.bytes = &bytes;
-        c.cancelled = cancelled;
+        c.stop = stop;
         if (!bytes.whole)
-            file = std::make_unique<FileSource>();
+            file = std::make_unique<JpegChunkSource>();
         c.file = file.get();
     }
     ~Run()
@@ -308,13 +237,15 @@ struct Run {
 // destructor.
 bool readHeader(Check& c)
 {
-    if (setjmp(c.escape))
+    if (setjmp(c.escape.to))
         return false;
     jpeg_create_decompress(&c.cinfo);
     c.created = true;
     c.cinfo.progress = &c.progress;
     if (c.file)
-        useFileSource(&c.cinfo, *c.file, *c.bytes);
+        // As libjpeg's stdio source does, the end of the file is an end marker and a warning
+        // that the file ended early.
+        useJpegChunkSource(c.cinfo, *c.file, PictureBytes::readFrom, c.bytes, sizeof c.file->chunk, true);
     else
         jpeg_mem_src(&c.cinfo, reinterpret_cast<const unsigned char*>(c.bytes->whole->constData()),
                      (unsigned long)c.bytes->whole->size());
@@ -338,15 +269,9 @@ bool everyScanArrived(const Check& c)
     return c.componentsScanned == (1u << cinfo.num_components) - 1;
 }
 
-bool multiScan(const jpeg_decompress_struct& cinfo)
-{
-    // libjpeg's own test, made when it read the first scan header.
-    return cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
-}
-
 bool decodeAll(Check& c)
 {
-    if (setjmp(c.escape))
+    if (setjmp(c.escape.to))
         return false;
     jpeg_decompress_struct& cinfo = c.cinfo;
     cinfo.scale_num = 1;
@@ -379,47 +304,9 @@ bool decodeAll(Check& c)
     // decoding reads zeros past the end of its data without a word, so there a cut anywhere
     // looks like a file that lacks only its end marker: nothing shows that every block came
     // from the file's bytes.
-    c.complete = !cinfo.arith_code && (!multiScan(cinfo) || everyScanArrived(c));
+    c.complete = !cinfo.arith_code && (!jpegMultiScan(cinfo) || everyScanArrived(c));
     jpeg_finish_decompress(&cinfo); // reads on to the end marker
     return true;
-}
-
-// A file in several scans keeps every block's coefficients until its last scan: at any
-// output scale, the whole picture at 128 bytes a block.
-qint64 coefficientBytes(const jpeg_decompress_struct& cinfo)
-{
-    if (!multiScan(cinfo))
-        return 0;
-    qint64 total = 0;
-    for (int ci = 0; ci < cinfo.num_components; ++ci) {
-        const jpeg_component_info& comp = cinfo.comp_info[ci];
-        const qint64 across = (qint64(comp.width_in_blocks) + comp.h_samp_factor - 1) / comp.h_samp_factor
-            * comp.h_samp_factor;
-        const qint64 down = (qint64(comp.height_in_blocks) + comp.v_samp_factor - 1) / comp.v_samp_factor
-            * comp.v_samp_factor;
-        total = saturatingSum(total, pictureBytes(across, down, qint64(sizeof(JBLOCK))));
-    }
-    return total;
-}
-
-// Everything else libjpeg takes: tables, and row buffers a few blocks high.
-qint64 workingBytes(const jpeg_decompress_struct& cinfo)
-{
-    return saturatingSum(qint64(4) << 20, pictureBytes(cinfo.image_width, cinfo.num_components, 256));
-}
-
-// Huffman coding spends at least one bit on every block of every component (its DC code), so
-// a file with fewer bits than blocks cannot hold the picture its header claims: a few hundred
-// bytes claiming 16000 x 16000 pixels are decoded as grey, at the cost of hundreds of MB of
-// coefficients, for nothing. Arithmetic coding has no such floor.
-bool dataCanHoldEveryBlock(const jpeg_decompress_struct& cinfo, qint64 fileSize)
-{
-    if (cinfo.arith_code)
-        return true;
-    qint64 blocks = 0;
-    for (int ci = 0; ci < cinfo.num_components; ++ci)
-        blocks = saturatingSum(blocks, saturatingProduct(cinfo.comp_info[ci].width_in_blocks, cinfo.comp_info[ci].height_in_blocks));
-    return saturatingProduct(fileSize, 8) >= blocks;
 }
 
 bool memoryRanOut(int code)
@@ -435,42 +322,33 @@ bool looksLikeJpeg(const QByteArray& head)
     return head.size() >= 2 && quint8(head[0]) == 0xFF && quint8(head[1]) == 0xD8;
 }
 
-PictureVerdict checkJpeg(const PictureBytes& bytes, CancelHook cancelled)
+PictureVerdict checkJpeg(const PictureBytes& bytes, std::stop_token stop)
 {
     std::optional<BudgetShare> share; // outlives the run, so libjpeg's memory is gone first
-    Run run(bytes, cancelled);
+    Run run(bytes, stop);
     Check& c = *run.check;
     if (!readHeader(c))
-        return c.err.msg_code == JERR_IMAGE_TOO_BIG ? PictureVerdict::TooLargeToJudge : PictureVerdict::NoPicture;
-    if (!dataCanHoldEveryBlock(c.cinfo, bytes.size()))
+        return c.escape.err.msg_code == JERR_IMAGE_TOO_BIG ? PictureVerdict::TooLargeToJudge : PictureVerdict::NoPicture;
+    if (!jpegDataCanHoldEveryBlock(c.cinfo, bytes.size()))
         return PictureVerdict::Damaged;
-    const qint64 need = saturatingSum(coefficientBytes(c.cinfo), workingBytes(c.cinfo));
-    if (need > decodeBudget::total())
-        return PictureVerdict::TooLargeToJudge;
-    share.emplace(need, cancelled);
-    switch (share->outcome()) {
-    case BudgetShare::Outcome::Granted:
-        break;
-    case BudgetShare::Outcome::TooLarge:
-        return PictureVerdict::TooLargeToJudge;
-    case BudgetShare::Outcome::Cancelled:
-        return PictureVerdict::NoPicture;
-    }
+    const qint64 need = saturatingSum(jpegCoefficientBytes(c.cinfo), jpegWorkingBytes(c.cinfo));
+    if (const PictureVerdict shared = takeCheckShare(share, need, stop); shared != PictureVerdict::Picture)
+        return shared;
     // libjpeg's own cap: its memory stays within the share it was granted.
     c.cinfo.mem->max_memory_to_use = long(need);
     const bool decoded = decodeAll(c);
     if (c.wasCancelled)
         return PictureVerdict::NoPicture;
     if (!decoded)
-        return memoryRanOut(c.err.msg_code) ? PictureVerdict::TooLargeToJudge : PictureVerdict::Damaged;
+        return memoryRanOut(c.escape.err.msg_code) ? PictureVerdict::TooLargeToJudge : PictureVerdict::Damaged;
     return c.damaged || (c.endedEarly && !c.complete) ? PictureVerdict::Damaged : PictureVerdict::Picture;
 }
 
 qint64 jpegDisplayNeed(const PictureBytes& bytes, QSize box)
 {
-    Run run(bytes, nullptr);
+    Run run(bytes, {});
     Check& c = *run.check;
-    if (!readHeader(c) || !dataCanHoldEveryBlock(c.cinfo, bytes.size()))
+    if (!readHeader(c) || !jpegDataCanHoldEveryBlock(c.cinfo, bytes.size()))
         return -1;
     const jpeg_decompress_struct& cinfo = c.cinfo;
     // Qt's reader asks libjpeg for the smallest M/8 scale that still fills the box.
@@ -481,7 +359,7 @@ qint64 jpegDisplayNeed(const PictureBytes& bytes, QSize box)
     }
     const qint64 width = (qint64(cinfo.image_width) * eighths + 7) / 8;
     const qint64 height = (qint64(cinfo.image_height) * eighths + 7) / 8;
-    qint64 need = saturatingSum(coefficientBytes(cinfo), workingBytes(cinfo));
+    qint64 need = saturatingSum(jpegCoefficientBytes(cinfo), jpegWorkingBytes(cinfo));
     need = saturatingSum(need, pictureBytes(width, height, 4));
     return saturatingSum(need, pictureBytes(box.width(), box.height(), 4));
 }

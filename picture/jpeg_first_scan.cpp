@@ -353,7 +353,7 @@ bool decodeDifference(Bits& in, const Huffman& h, int& difference)
     return true;
 }
 
-void decodeScan(QByteArrayView b, Frame& f, CancelHook cancelled)
+void decodeScan(QByteArrayView b, Frame& f, std::stop_token stop)
 {
     for (Component& c : f.components)
         c.dc.assign(size_t(c.blocksX) * size_t(c.blocksY), 0);
@@ -363,7 +363,7 @@ void decodeScan(QByteArrayView b, Frame& f, CancelHook cancelled)
     const int unitsY = f.interleaved ? f.mcusY : f.components[0].blocksY;
     int untilRestart = f.restartInterval;
     for (int uy = 0; uy < unitsY; ++uy) {
-        if (cancelled && cancelled())
+        if (stop.stop_requested())
             return;
         for (int ux = 0; ux < unitsX; ++ux) {
             if (f.restartInterval > 0) {
@@ -454,13 +454,13 @@ qint64 jpegFirstScanNeed(QByteArrayView bytes)
     return readable(bytes, f) ? need(f) : -1;
 }
 
-QImage jpegFirstScan(QByteArrayView bytes, CancelHook cancelled)
+QImage jpegFirstScan(QByteArrayView bytes, std::stop_token stop)
 {
     Frame f;
     if (!readable(bytes, f))
         return {};
-    decodeScan(bytes, f, cancelled);
-    if (cancelled && cancelled())
+    decodeScan(bytes, f, stop);
+    if (stop.stop_requested())
         return {};
     return pictureOf(f);
 }

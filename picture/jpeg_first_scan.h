@@ -6,7 +6,7 @@
 // clears) the coefficients of every block, 72 MB for 24 megapixels, which takes longer than
 // the whole of this. Huffman-coded files of one (grey) or three components whose first scan
 // holds the first bits of every component's DC values, as encoders write them by default.
-#include "picture/cancel_hook.h"
+#include <stop_token>
 
 #include <QByteArrayView>
 #include <QImage>
@@ -17,6 +17,6 @@
 qint64 jpegFirstScanNeed(QByteArrayView bytes);
 
 // The picture of the first scan, one pixel a block (each side 1/8, rounded up), as stored (not
-// yet upright). Null when jpegFirstScanNeed is -1, or once `cancelled` says so. Data that ends
+// yet upright). Null when jpegFirstScanNeed is -1, or once `stop` is requested. Data that ends
 // early or is broken leaves the blocks it did not reach grey.
-QImage jpegFirstScan(QByteArrayView bytes, CancelHook cancelled);
+QImage jpegFirstScan(QByteArrayView bytes, std::stop_token stop);

@@ -1,10 +1,11 @@
 #include "picture/jpeg_part_decode.h"
 
 #include "base/decoder_limits.h"
+#include "picture/jpeg_source.h"
 #include "picture/decode_budget.h"
+#include "picture/jpeg_needs.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -14,21 +15,12 @@
 
 namespace {
 
-// Reads a file too large for the worker's buffer in chunks; at its end an end marker of its own.
-struct FileSource {
-    jpeg_source_mgr pub;
-    const PictureBytes* bytes;
-    qint64 offset;
-    JOCTET chunk[64 * 1024];
-};
-
 // One run of libjpeg, the error manager first: the callbacks find the run from it.
 struct Run {
-    jpeg_error_mgr err;
-    std::jmp_buf escape;
+    JpegEscape escape;
     jpeg_decompress_struct cinfo;
     jpeg_progress_mgr progress;
-    CancelHook cancelled;
+    std::stop_token stop;
     bool created;
     bool wasCancelled;
 };
@@ -38,86 +30,35 @@ Run& runOf(j_common_ptr cinfo)
     return *reinterpret_cast<Run*>(cinfo->err);
 }
 
-[[noreturn]] void leave(j_common_ptr cinfo)
-{
-    std::longjmp(runOf(cinfo).escape, 1);
-}
-
 // Damaged data decodes as far as it goes, as Qt's reader shows it; the verdict is the check's.
 void ignoreMessage(j_common_ptr, int) {}
-void noOutput(j_common_ptr) {}
 
 void watchProgress(j_common_ptr cinfo)
 {
     Run& r = runOf(cinfo);
-    if (r.cancelled && r.cancelled()) {
+    if (r.stop.stop_requested()) {
         r.wasCancelled = true;
-        leave(cinfo);
+        leaveJpegRun(cinfo);
     }
-}
-
-void initSource(j_decompress_ptr) {}
-void termSource(j_decompress_ptr) {}
-
-boolean fillInput(j_decompress_ptr cinfo)
-{
-    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
-    qint64 got = src->bytes->readAt(src->offset, reinterpret_cast<char*>(src->chunk), sizeof src->chunk);
-    if (got <= 0) {
-        src->chunk[0] = 0xFF;
-        src->chunk[1] = JPEG_EOI;
-        got = 2;
-    } else {
-        src->offset += got;
-    }
-    src->pub.next_input_byte = src->chunk;
-    src->pub.bytes_in_buffer = size_t(got);
-    return TRUE;
-}
-
-void skipInput(j_decompress_ptr cinfo, long count)
-{
-    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
-    if (count <= 0)
-        return;
-    if (size_t(count) <= src->pub.bytes_in_buffer) {
-        src->pub.next_input_byte += count;
-        src->pub.bytes_in_buffer -= size_t(count);
-        return;
-    }
-    src->offset += qint64(count) - qint64(src->pub.bytes_in_buffer);
-    src->pub.bytes_in_buffer = 0;
 }
 
 // The run and, for bytes not in memory, its source; destroyed in that order.
 struct Session {
     std::unique_ptr<Run> run = std::make_unique<Run>();
-    std::unique_ptr<FileSource> file;
+    std::unique_ptr<JpegChunkSource> file;
     const PictureBytes& bytes;
 
-    Session(const PictureBytes& source, CancelHook cancelled) : bytes(source)
+    Session(const PictureBytes& source, std::stop_token stop) : bytes(source)
     {
         Run& r = *run;
-        r.cinfo.err = jpeg_std_error(&r.err);
-        r.err.error_exit = leave;
-        r.err.emit_message = ignoreMessage;
-        r.err.output_message = noOutput;
+        useJpegEscape(r.cinfo, r.escape, ignoreMessage);
         r.progress.progress_monitor = watchProgress;
-        r.cancelled = cancelled;
+        r.stop = stop;
         r.created = false;
         r.wasCancelled = false;
-        if (!bytes.whole) {
-            file = std::make_unique<FileSource>();
-            file->pub.init_source = initSource;
-            file->pub.fill_input_buffer = fillInput;
-            file->pub.skip_input_data = skipInput;
-            file->pub.resync_to_restart = jpeg_resync_to_restart;
-            file->pub.term_source = termSource;
-            file->pub.bytes_in_buffer = 0;
-            file->pub.next_input_byte = nullptr;
-            file->bytes = &bytes;
-            file->offset = 0;
-        }
+        // A file too large for the worker's buffer is read in chunks.
+        if (!bytes.whole)
+            file = std::make_unique<JpegChunkSource>();
     }
     ~Session()
     {
@@ -130,15 +71,15 @@ struct Session {
 
 // The functions that call setjmp hold no C++ objects of their own, so libjpeg's longjmp skips
 // no destructor.
-bool readHeader(Run& r, FileSource* file, const PictureBytes& bytes)
+bool readHeader(Run& r, JpegChunkSource* file, const PictureBytes& bytes)
 {
-    if (setjmp(r.escape))
+    if (setjmp(r.escape.to))
         return false;
     jpeg_create_decompress(&r.cinfo);
     r.created = true;
     r.cinfo.progress = &r.progress;
     if (file)
-        r.cinfo.src = &file->pub;
+        useJpegChunkSource(r.cinfo, *file, PictureBytes::readFrom, &bytes, sizeof file->chunk, false);
     else
         jpeg_mem_src(&r.cinfo, reinterpret_cast<const unsigned char*>(bytes.whole->constData()),
                      (unsigned long)bytes.whole->size());
@@ -147,7 +88,7 @@ bool readHeader(Run& r, FileSource* file, const PictureBytes& bytes)
 
 bool setScale(Run& r, int reduction)
 {
-    if (setjmp(r.escape))
+    if (setjmp(r.escape.to))
         return false;
     r.cinfo.scale_num = 1;
     r.cinfo.scale_denom = unsigned(reduction);
@@ -180,7 +121,7 @@ void widenToBlocks(int step, JDIMENSION fullWidth, JDIMENSION& left, JDIMENSION&
 // block columns that hold [left, left + width), which are `step` wide.
 bool start(Run& r, JDIMENSION& left, JDIMENSION& width, int& step)
 {
-    if (setjmp(r.escape))
+    if (setjmp(r.escape.to))
         return false;
     jpeg_start_decompress(&r.cinfo);
     step = blockColumnOf(r.cinfo);
@@ -210,54 +151,16 @@ bool skipAndRead(Run& r, JDIMENSION skip, JSAMPROW* rows, JDIMENSION count)
 
 bool readRows(Run& r, JDIMENSION skip, JSAMPROW* rows, JDIMENSION count)
 {
-    if (setjmp(r.escape))
+    if (setjmp(r.escape.to))
         return false;
     return skipAndRead(r, skip, rows, count);
-}
-
-bool multiScan(const jpeg_decompress_struct& cinfo)
-{
-    return cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components;
-}
-
-// A file in several scans keeps every block's coefficients until its last scan, whatever
-// the reduction and the part.
-qint64 coefficientBytes(const jpeg_decompress_struct& cinfo)
-{
-    if (!multiScan(cinfo))
-        return 0;
-    qint64 total = 0;
-    for (int ci = 0; ci < cinfo.num_components; ++ci) {
-        const jpeg_component_info& comp = cinfo.comp_info[ci];
-        const qint64 across = (qint64(comp.width_in_blocks) + comp.h_samp_factor - 1) / comp.h_samp_factor * comp.h_samp_factor;
-        const qint64 down = (qint64(comp.height_in_blocks) + comp.v_samp_factor - 1) / comp.v_samp_factor * comp.v_samp_factor;
-        total = saturatingSum(total, pictureBytes(across, down, qint64(sizeof(JBLOCK))));
-    }
-    return total;
-}
-
-// Tables and row buffers a few blocks high.
-qint64 workingBytes(const jpeg_decompress_struct& cinfo)
-{
-    return saturatingSum(qint64(4) << 20, pictureBytes(cinfo.image_width, cinfo.num_components, 256));
-}
-
-// Fewer bits than blocks cannot hold the picture the header claims: nothing to decode.
-bool dataCanHoldEveryBlock(const jpeg_decompress_struct& cinfo, qint64 fileSize)
-{
-    if (cinfo.arith_code)
-        return true;
-    qint64 blocks = 0;
-    for (int ci = 0; ci < cinfo.num_components; ++ci)
-        blocks = saturatingSum(blocks, saturatingProduct(cinfo.comp_info[ci].width_in_blocks, cinfo.comp_info[ci].height_in_blocks));
-    return saturatingProduct(fileSize, 8) >= blocks;
 }
 
 } // namespace
 
 QSize jpegStoredSize(const PictureBytes& bytes)
 {
-    Session session(bytes, nullptr);
+    Session session(bytes, {});
     if (!readHeader(*session.run, session.file.get(), bytes))
         return {};
     return QSize(int(session.run->cinfo.image_width), int(session.run->cinfo.image_height));
@@ -269,15 +172,15 @@ QSize jpegReducedSize(QSize stored, int reduction)
     return {(stored.width() + r - 1) / r, (stored.height() + r - 1) / r};
 }
 
-JpegPart decodeJpegPart(const PictureBytes& bytes, int reduction, QRect part, CancelHook cancelled)
+JpegPart decodeJpegPart(const PictureBytes& bytes, int reduction, QRect part, std::stop_token stop)
 {
     using O = JpegPart::Outcome;
     std::optional<BudgetShare> share; // outlives the session, so libjpeg's memory is gone first
-    Session session(bytes, cancelled);
+    Session session(bytes, stop);
     Run& r = *session.run;
     if (!readHeader(r, session.file.get(), bytes))
-        return {r.err.msg_code == JERR_IMAGE_TOO_BIG ? O::TooLarge : O::NoPicture, {}, {}};
-    if (!dataCanHoldEveryBlock(r.cinfo, bytes.size()))
+        return {r.escape.err.msg_code == JERR_IMAGE_TOO_BIG ? O::TooLarge : O::NoPicture, {}, {}};
+    if (!jpegDataCanHoldEveryBlock(r.cinfo, bytes.size()))
         return {O::NoPicture, {}, {}};
     if (!setScale(r, reduction))
         return {O::NoPicture, {}, {}};
@@ -290,8 +193,8 @@ JpegPart decodeJpegPart(const PictureBytes& bytes, int reduction, QRect part, Ca
     const qint64 image = saturatingProduct(rowBytes, wanted.height());
     if (!withinAllocationLimit(image))
         return {O::TooLarge, {}, {}};
-    const qint64 need = saturatingSum(saturatingSum(coefficientBytes(r.cinfo), workingBytes(r.cinfo)), image);
-    share.emplace(need, cancelled);
+    const qint64 need = saturatingSum(saturatingSum(jpegCoefficientBytes(r.cinfo), jpegWorkingBytes(r.cinfo)), image);
+    share.emplace(need, stop);
     switch (share->outcome()) {
     case BudgetShare::Outcome::Granted:
         break;

@@ -4,12 +4,13 @@
 // beside it are never transformed. A face crop of a 24-megapixel photo then decodes a few
 // hundred thousand pixels instead of 24 million. Pixels are as stored: libjpeg applies no
 // orientation. Within the decode budget; reentrant.
-#include "picture/cancel_hook.h"
 #include "picture/picture_bytes.h"
 
 #include <QImage>
 #include <QRect>
 #include <QSize>
+
+#include <stop_token>
 
 // The stored size from the header; empty when the header cannot be read.
 QSize jpegStoredSize(const PictureBytes& bytes);
@@ -32,7 +33,7 @@ struct JpegPart {
 
 // `part` in the pixels of the picture at 1/`reduction` (an empty part: all of it); it is cut
 // to the picture and widened on the left and right to the decoder's block columns.
-JpegPart decodeJpegPart(const PictureBytes& bytes, int reduction, QRect part, CancelHook cancelled);
+JpegPart decodeJpegPart(const PictureBytes& bytes, int reduction, QRect part, std::stop_token stop);
 
 // The part decodeJpegPart(bytes, reduction, part) makes, the same rectangle, cut from `whole`, a
 // decode of all of the same picture at the same reduction, instead of decoding the file again.

@@ -1,7 +1,7 @@
 #pragma once
 // One file's bytes as the checks see them: read whole into the worker's buffer, or, for a file
 // too large for it, read from the file in pieces. Checks that walk a format's structure use it.
-#include "base/files.h"
+#include "files/files.h"
 
 #include <QByteArray>
 #include <cstring>
@@ -25,5 +25,11 @@ struct PictureBytes {
         const qint64 n = std::min(count, whole->size() - offset);
         std::memcpy(data, whole->constData() + offset, size_t(n));
         return n;
+    }
+
+    // readAt for a C library's callback that carries the bytes as `from`.
+    static qint64 readFrom(const void* from, qint64 offset, char* data, qint64 count)
+    {
+        return static_cast<const PictureBytes*>(from)->readAt(offset, data, count);
     }
 };

@@ -1,9 +1,9 @@
 #include "picture/picture_check.h"
 
 #include "base/decoder_limits.h"
-#include "base/dib_header.h"
-#include "base/files.h"
-#include "base/image_probe.h"
+#include "picture/dib_header.h"
+#include "files/files.h"
+#include "picture/image_probe.h"
 #include "picture/bmp_check.h"
 #include "picture/budgeted_decode.h"
 #include "picture/gif_check.h"
@@ -40,11 +40,11 @@ constexpr qint64 headBytes = 4097;
 
 // Damage that the file's layout shows before anything is decoded; Picture when it shows none.
 PictureVerdict layoutVerdict(PictureFormat format, const PictureBytes& bytes, const QByteArray& head,
-                             CancelHook cancelled)
+                             std::stop_token stop)
 {
     switch (format) {
     case PictureFormat::Gif:
-        return checkGif(bytes, cancelled);
+        return checkGif(bytes, stop);
     case PictureFormat::Bmp:
         return checkBmp(head, bytes.size());
     case PictureFormat::Dib:
@@ -52,7 +52,7 @@ PictureVerdict layoutVerdict(PictureFormat format, const PictureBytes& bytes, co
     case PictureFormat::Tiff:
         return tiffDataBeyondEnd(bytes) ? PictureVerdict::Damaged : PictureVerdict::Picture;
     case PictureFormat::Ico: {
-        PictureDevice device(bytes, cancelled);
+        PictureDevice device(bytes, stop);
         return iconDataBeyondEnd(&device) ? PictureVerdict::Damaged : PictureVerdict::Picture;
     }
     default:
@@ -62,13 +62,13 @@ PictureVerdict layoutVerdict(PictureFormat format, const PictureBytes& bytes, co
 
 // A picture too large to decode whole within the budget (or over the decoder's limit) whose
 // layout showed no damage: its data read in pieces, where its format can be read so.
-PictureVerdict inPieces(PictureFormat format, const PictureBytes& bytes, CancelHook cancelled)
+PictureVerdict inPieces(PictureFormat format, const PictureBytes& bytes, std::stop_token stop)
 {
     switch (format) {
     case PictureFormat::Gif:
         return PictureVerdict::Picture; // its layout check has followed every frame's codes
     case PictureFormat::Tiff:
-        return checkTiffStreamed(bytes, cancelled);
+        return checkTiffStreamed(bytes, stop);
     case PictureFormat::None:
     case PictureFormat::Jpeg:
     case PictureFormat::Png:
@@ -84,24 +84,24 @@ PictureVerdict inPieces(PictureFormat format, const PictureBytes& bytes, CancelH
 
 // `ownSize` is the file's own header's, whatever file its first bytes may name.
 PictureVerdict judge(PictureFormat format, const PictureBytes& bytes, const QByteArray& head, QSize ownSize,
-                     CancelHook cancelled)
+                     std::stop_token stop)
 {
     if (format == PictureFormat::None)
         return PictureVerdict::NoPicture;
     // JPEG and PNG are read a few rows at a time, whatever their size.
     if (format == PictureFormat::Jpeg)
-        return checkJpeg(bytes, cancelled);
+        return checkJpeg(bytes, stop);
     if (format == PictureFormat::Png)
-        return checkPng(bytes, cancelled);
+        return checkPng(bytes, stop);
     if (format == PictureFormat::Webp)
-        return checkWebp(bytes, cancelled);
-    const PictureVerdict layout = layoutVerdict(format, bytes, head, cancelled);
+        return checkWebp(bytes, stop);
+    const PictureVerdict layout = layoutVerdict(format, bytes, head, stop);
     if (layout != PictureVerdict::Picture)
         return layout;
     // A header over the decoder's limit is never decoded whole, however short the file.
     if (!withinAllocationLimit(pictureBytes(ownSize.width(), ownSize.height(), 4)))
-        return inPieces(format, bytes, cancelled);
-    const BudgetedDecode decode = decodeWithinBudget(bytes, format, QSize(), cancelled);
+        return inPieces(format, bytes, stop);
+    const BudgetedDecode decode = decodeWithinBudget(bytes, format, QSize(), stop);
     switch (decode.outcome) {
     case BudgetedDecode::Outcome::Decoded:
         return PictureVerdict::Picture;
@@ -111,7 +111,7 @@ PictureVerdict judge(PictureFormat format, const PictureBytes& bytes, const QByt
     case BudgetedDecode::Outcome::Broken:
         return PictureVerdict::Damaged;
     case BudgetedDecode::Outcome::TooLarge:
-        return inPieces(format, bytes, cancelled);
+        return inPieces(format, bytes, stop);
     case BudgetedDecode::Outcome::Cancelled:
         break;
     }
@@ -127,19 +127,19 @@ void readHead(const files::ReadFile& file, QByteArray& out)
 
 PictureFormat formatOf(const QByteArray& head, const PictureBytes& file)
 {
-    PictureDevice device(file, nullptr);
+    PictureDevice device(file, {});
     return sniffPictureFormat(head, &device);
 }
 
 QSize measure(const PictureBytes& bytes)
 {
-    PictureDevice device(bytes, nullptr);
+    PictureDevice device(bytes, {});
     return measurePicture(&device);
 }
 
 } // namespace
 
-PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer, CancelHook cancelled)
+PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer, std::stop_token stop)
 {
     files::ReadFile file;
     if (!file.open(path))
@@ -161,7 +161,7 @@ PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer, CancelH
     if (file.size() <= ReadBuffer::readCap && file.readAll(bytes, ReadBuffer::readCap))
         picture = PictureBytes{&bytes, nullptr};
     const QSize ownSize = measure(picture);
-    const PictureVerdict verdict = judge(format, picture, head, ownSize, cancelled);
+    const PictureVerdict verdict = judge(format, picture, head, ownSize, stop);
     buffer.recycle();
     const QSize size = named.isEmpty() ? ownSize : probeImageSize(head);
     return {verdict, size.width(), size.height()};

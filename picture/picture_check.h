@@ -3,11 +3,12 @@
 // every worker calls it with a ReadBuffer of its own; all decoding, on every thread, shares
 // one memory budget (decode_budget.h).
 #include "base/gui_call.h"
-#include "picture/cancel_hook.h"
 #include "picture/read_buffer.h"
 
 #include <QSize>
 #include <QString>
+
+#include <stop_token>
 
 // TooLargeToJudge: a sound header, but even reading the data a piece at a time needs more
 // memory than the whole decode budget (a progressive JPEG's coefficients, one huge row), or
@@ -27,8 +28,8 @@ struct PictureFacts {
 // missing or unreadable file is NoPicture with (0, 0), at once. A picture waits for its share
 // of the decode budget; one too large to decode whole within it is judged by reading its data
 // in pieces (PNG rows, JPEG scanlines, TIFF strips or tiles, GIF frames), keeping none. Once
-// `cancelled` says so, waits and long decodes end early and the facts mean nothing.
-PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer, CancelHook cancelled = windowClosing);
+// `stop` is requested, waits and long decodes end early and the facts mean nothing.
+PictureFacts examinePictureFile(const QString& path, ReadBuffer& buffer, std::stop_token stop = windowClosingToken());
 
 // The probe's width and height for a file, read from its first bytes and header only;
 // (0, 0) when it cannot measure.

@@ -1,7 +1,7 @@
 #include "picture/picture_device.h"
 
-PictureDevice::PictureDevice(const PictureBytes& bytes, CancelHook cancelled)
-    : bytes_(bytes), cancelled_(cancelled)
+PictureDevice::PictureDevice(const PictureBytes& bytes, std::stop_token stop)
+    : bytes_(bytes), stop_(stop)
 {
     // Bytes in memory need no second buffer; a file is read in pieces, which Qt's buffer
     // turns into few large reads.
@@ -15,7 +15,7 @@ PictureDevice::~PictureDevice()
 
 qint64 PictureDevice::readData(char* data, qint64 maxSize)
 {
-    if (cancelled_ && cancelled_())
+    if (stop_.stop_requested())
         return -1;
     return bytes_.readAt(pos(), data, maxSize);
 }

@@ -1,15 +1,16 @@
 #pragma once
 // A read-only device over one file's bytes for Qt's decoders. It stops giving bytes once the
 // check is cancelled, so a long decode ends at its next read instead of running to the end.
-#include "picture/cancel_hook.h"
 #include "picture/picture_bytes.h"
 
 #include <QIODevice>
 
+#include <stop_token>
+
 class PictureDevice final : public QIODevice {
 public:
-    // `bytes` must outlive the device; `cancelled` may be null.
-    PictureDevice(const PictureBytes& bytes, CancelHook cancelled);
+    // `bytes` must outlive the device.
+    PictureDevice(const PictureBytes& bytes, std::stop_token stop);
     ~PictureDevice() override;
     bool isSequential() const override { return false; }
     qint64 size() const override { return bytes_.size(); }
@@ -20,5 +21,5 @@ protected:
 
 private:
     PictureBytes bytes_;
-    CancelHook cancelled_;
+    std::stop_token stop_;
 };

@@ -1,6 +1,6 @@
 #include "picture/picture_format.h"
 
-#include "base/dib_header.h"
+#include "picture/dib_header.h"
 #include "picture/bmp_check.h"
 #include "picture/gif_check.h"
 #include "picture/jpeg_check.h"

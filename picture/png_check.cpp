@@ -1,36 +1,27 @@
 #include "picture/png_check.h"
 
-#include "base/png_reader.h"
-#include "picture/decode_budget.h"
+#include "picture/png_reader.h"
+#include "picture/check_share.h"
 #include "picture/picture_device.h"
 
 #include <optional>
 
-PictureVerdict checkPng(const PictureBytes& bytes, CancelHook cancelled)
+PictureVerdict checkPng(const PictureBytes& bytes, std::stop_token stop)
 {
     std::optional<BudgetShare> share; // outlives the reader, so libpng's rows are gone first
-    PictureDevice device(bytes, cancelled);
+    PictureDevice device(bytes, stop);
     PngReader png(&device);
     const bool header = png.readHeader();
-    if (cancelled && cancelled())
+    if (stop.stop_requested())
         return PictureVerdict::NoPicture;
     if (!header)
         return png.size().isEmpty() ? PictureVerdict::NoPicture : PictureVerdict::Damaged;
     const qint64 need = png.rowReadingBytes();
-    if (need > decodeBudget::total())
-        return PictureVerdict::TooLargeToJudge;
-    share.emplace(need, cancelled);
-    switch (share->outcome()) {
-    case BudgetShare::Outcome::Granted:
-        break;
-    case BudgetShare::Outcome::TooLarge:
-        return PictureVerdict::TooLargeToJudge;
-    case BudgetShare::Outcome::Cancelled:
-        return PictureVerdict::NoPicture;
-    }
-    const PngReader::Rows rows = png.readRows(cancelled);
+    if (const PictureVerdict shared = takeCheckShare(share, need, stop); shared != PictureVerdict::Picture)
+        return shared;
+    const PngReader::Rows rows = png.readRows(stop);
     // A read that the closing window ended looks like data that ends early.
-    if (cancelled && cancelled())
+    if (stop.stop_requested())
         return PictureVerdict::NoPicture;
     switch (rows) {
     case PngReader::Rows::Complete:

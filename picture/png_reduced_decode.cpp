@@ -105,7 +105,7 @@ void addRow(Reduction& r)
 
 // The decode proper; false when libpng jumped out. Nothing with a destructor is made between
 // the setjmp and the end, so a jump leaks nothing.
-bool readReduced(Reader& reader, Source& source, Reduction& r, CancelHook cancelled)
+bool readReduced(Reader& reader, Source& source, Reduction& r, std::stop_token stop)
 {
     png_structp png = reader.png;
     if (setjmp(png_jmpbuf(png)))
@@ -138,7 +138,7 @@ bool readReduced(Reader& reader, Source& source, Reduction& r, CancelHook cancel
     r.sums.assign(size_t(outWidth) * 4, 0u);
     png_uint_32 bandTop = 0;
     for (png_uint_32 y = 0; y < r.height; ++y) {
-        if (cancelled && (y & 63) == 0 && cancelled())
+        if ((y & 63) == 0 && stop.stop_requested())
             return false;
         png_read_row(png, r.row.data(), nullptr);
         addRow(r);
@@ -160,7 +160,7 @@ bool pngReadableInRows(const PictureBytes& bytes)
     return isPng(bytes) && bytes.readAt(28, &method, 1) == 1 && method == 0;
 }
 
-QImage decodePngReduced(const PictureBytes& bytes, int reduction, CancelHook cancelled)
+QImage decodePngReduced(const PictureBytes& bytes, int reduction, std::stop_token stop)
 {
     if (reduction < 1 || reduction > maxReduction || !isPng(bytes))
         return {};
@@ -173,7 +173,7 @@ QImage decodePngReduced(const PictureBytes& bytes, int reduction, CancelHook can
     Source source{&bytes};
     Reduction r;
     r.reduction = reduction;
-    if (!readReduced(reader, source, r, cancelled) || !r.done)
+    if (!readReduced(reader, source, r, stop) || !r.done)
         return {};
     return std::move(r.image);
 }

@@ -1,7 +1,7 @@
 #include "picture/tiff_decode.h"
 
 #include "base/decoder_limits.h"
-#include "base/tiff_file.h"
+#include "picture/tiff_file.h"
 #include "picture/decode_budget.h"
 #include "picture/exif_orientation.h"
 #include "picture/picture_device.h"
@@ -203,12 +203,12 @@ qint64 decodeNeed(TIFF* tiff, const Layout& l, QSize box)
 
 } // namespace
 
-std::optional<BudgetedDecode> decodeTiffWithinBudget(const PictureBytes& bytes, QSize box, CancelHook cancelled,
+std::optional<BudgetedDecode> decodeTiffWithinBudget(const PictureBytes& bytes, QSize box, std::stop_token stop,
                                                      bool ahead, qint64 extraBytes, bool keepShare, bool upright)
 {
     std::shared_ptr<BudgetShare> share; // outlives the copy and libtiff's handle
     QByteArray copy;
-    PictureDevice device(bytes, cancelled);
+    PictureDevice device(bytes, stop);
     std::optional<PictureDevice> copyDevice;
     std::optional<TiffFile> tiff;
     tiff.emplace(&device, bytes.whole, decodeBudget::total());
@@ -228,7 +228,7 @@ std::optional<BudgetedDecode> decodeTiffWithinBudget(const PictureBytes& bytes, 
     qint64 need = decodeNeed(tiff->handle(), l, box);
     if (readWhole)
         need = saturatingSum(need, bytes.size());
-    share = std::make_shared<BudgetShare>(saturatingSum(need, std::max<qint64>(extraBytes, 0)), cancelled, ahead);
+    share = std::make_shared<BudgetShare>(saturatingSum(need, std::max<qint64>(extraBytes, 0)), stop, ahead);
     if (share->outcome() == BudgetShare::Outcome::TooLarge)
         return BudgetedDecode{BudgetedDecode::Outcome::TooLarge, {}};
     if (share->outcome() == BudgetShare::Outcome::Cancelled)
@@ -238,7 +238,7 @@ std::optional<BudgetedDecode> decodeTiffWithinBudget(const PictureBytes& bytes, 
         copy.resize(bytes.size());
         if (bytes.readAt(0, copy.data(), copy.size()) != copy.size())
             return BudgetedDecode{BudgetedDecode::Outcome::Refused, {}};
-        copyDevice.emplace(PictureBytes{&copy, nullptr}, cancelled);
+        copyDevice.emplace(PictureBytes{&copy, nullptr}, stop);
         tiff.emplace(&*copyDevice, &copy, decodeBudget::total());
         if (!tiff->handle())
             return BudgetedDecode{BudgetedDecode::Outcome::Refused, {}};
@@ -257,7 +257,7 @@ std::optional<BudgetedDecode> decodeTiffWithinBudget(const PictureBytes& bytes, 
         read = readRgba(tiff->handle(), l, image, supported);
         break;
     }
-    if (cancelled && cancelled())
+    if (stop.stop_requested())
         return BudgetedDecode{BudgetedDecode::Outcome::Cancelled, {}};
     // The directory's trouble shows before any pixel is read, so it counts also for a kind
     // that is left to Qt's reader.

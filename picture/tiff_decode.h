@@ -14,6 +14,6 @@
 // libtiff opens but does not convert (floating-point samples), which Qt's reader may read.
 // With `keepShare`, the share also covers `extraBytes` and stays held by the result. With
 // `upright`, the picture is turned as its orientation tag says before it is shrunk to `box`.
-std::optional<BudgetedDecode> decodeTiffWithinBudget(const PictureBytes& bytes, QSize box, CancelHook cancelled,
+std::optional<BudgetedDecode> decodeTiffWithinBudget(const PictureBytes& bytes, QSize box, std::stop_token stop,
                                                      bool ahead, qint64 extraBytes = 0, bool keepShare = false,
                                                      bool upright = false);

@@ -1,8 +1,8 @@
 #include "picture/tiff_stream_check.h"
 
 #include "base/decoder_limits.h"
-#include "base/tiff_file.h"
-#include "picture/decode_budget.h"
+#include "picture/tiff_file.h"
+#include "picture/check_share.h"
 #include "picture/picture_device.h"
 
 #include <algorithm>
@@ -16,7 +16,7 @@ namespace {
 // libtiff's structures and tables beside the row or tile.
 constexpr qint64 workingBytes = qint64(1) << 20;
 
-// Pieces decoded between two looks at the cancel hook.
+// Pieces decoded between two looks at the stop token.
 constexpr uint32_t cancelPoll = 16;
 
 // libtiff reads a strip's or tile's compressed bytes whole into a buffer of its own, unless
@@ -40,7 +40,7 @@ bool readsRows(TIFF* tiff)
 }
 
 // Every row of every plane, in order; false when libtiff could not decode one.
-bool readRows(TIFF* tiff, std::vector<uchar>& row, CancelHook cancelled)
+bool readRows(TIFF* tiff, std::vector<uchar>& row, std::stop_token stop)
 {
     uint32_t height = 0;
     uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
@@ -50,7 +50,7 @@ bool readRows(TIFF* tiff, std::vector<uchar>& row, CancelHook cancelled)
     const uint16_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
     for (uint16_t plane = 0; plane < planes; ++plane) {
         for (uint32_t y = 0; y < height; ++y) {
-            if (y % (cancelPoll * 64) == 0 && cancelled && cancelled())
+            if (y % (cancelPoll * 64) == 0 && stop.stop_requested())
                 return false;
             if (TIFFReadScanline(tiff, row.data(), y, plane) < 0)
                 return false;
@@ -60,12 +60,12 @@ bool readRows(TIFF* tiff, std::vector<uchar>& row, CancelHook cancelled)
 }
 
 // Every strip or tile, each decoded whole.
-bool readPieces(TIFF* tiff, std::vector<uchar>& piece, CancelHook cancelled)
+bool readPieces(TIFF* tiff, std::vector<uchar>& piece, std::stop_token stop)
 {
     const bool tiled = TIFFIsTiled(tiff);
     const uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
     for (uint32_t i = 0; i < count; ++i) {
-        if (i % cancelPoll == 0 && cancelled && cancelled())
+        if (i % cancelPoll == 0 && stop.stop_requested())
             return false;
         // With the piece's size given, an uncompressed piece is read straight into the buffer.
         const tmsize_t size = tmsize_t(piece.size());
@@ -77,11 +77,11 @@ bool readPieces(TIFF* tiff, std::vector<uchar>& piece, CancelHook cancelled)
 
 } // namespace
 
-PictureVerdict checkTiffStreamed(const PictureBytes& bytes, CancelHook cancelled)
+PictureVerdict checkTiffStreamed(const PictureBytes& bytes, std::stop_token stop)
 {
     std::optional<BudgetShare> share; // outlives the buffer and libtiff's handle
     std::vector<uchar> buffer;
-    PictureDevice device(bytes, cancelled);
+    PictureDevice device(bytes, stop);
     TiffFile file(&device, bytes.whole, decodeBudget::total());
     TIFF* tiff = file.handle();
     if (!tiff)
@@ -99,22 +99,13 @@ PictureVerdict checkTiffStreamed(const PictureBytes& bytes, CancelHook cancelled
     const uint32_t count = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
     const qint64 raw = bytes.whole ? 0 : largestRawPiece(tiff, count);
     const qint64 need = saturatingSum(saturatingSum(decoded, raw), workingBytes);
-    if (need > decodeBudget::total())
-        return PictureVerdict::TooLargeToJudge;
-    share.emplace(need, cancelled);
-    switch (share->outcome()) {
-    case BudgetShare::Outcome::Granted:
-        break;
-    case BudgetShare::Outcome::TooLarge:
-        return PictureVerdict::TooLargeToJudge;
-    case BudgetShare::Outcome::Cancelled:
-        return PictureVerdict::NoPicture;
-    }
+    if (const PictureVerdict shared = takeCheckShare(share, need, stop); shared != PictureVerdict::Picture)
+        return shared;
     buffer.resize(size_t(decoded));
-    const bool read = rows ? readRows(tiff, buffer, cancelled) : readPieces(tiff, buffer, cancelled);
+    const bool read = rows ? readRows(tiff, buffer, stop) : readPieces(tiff, buffer, stop);
     file.walkDirectories();
     // A read that the closing window ended looks like data that ends early.
-    if (cancelled && cancelled())
+    if (stop.stop_requested())
         return PictureVerdict::NoPicture;
     return !read || file.troubleSeen() ? PictureVerdict::Damaged : PictureVerdict::Picture;
 }

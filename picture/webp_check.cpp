@@ -1,7 +1,7 @@
 #include "picture/webp_check.h"
 
 #include "base/decoder_limits.h"
-#include "picture/decode_budget.h"
+#include "picture/check_share.h"
 
 #include <QByteArray>
 
@@ -21,7 +21,7 @@ namespace {
 
 // The first bytes hold the headers that libwebp reads the picture's features from.
 constexpr qint64 headBytes = 64 * 1024;
-// Bytes handed to the decoder between two looks at the cancel hook.
+// Bytes handed to the decoder between two looks at the stop token.
 constexpr qint64 feedBytes = qint64(1) << 20;
 // Tables, row caches and the decoder's state beside the picture's own buffers.
 constexpr qint64 workingBytes = qint64(4) << 20;
@@ -72,7 +72,7 @@ PictureVerdict verdictOf(VP8StatusCode status)
 }
 
 // A still picture, fed to the incremental decoder from memory or from the file.
-VP8StatusCode decodeStill(const PictureBytes& bytes, WebPDecoderConfig& config, CancelHook cancelled)
+VP8StatusCode decodeStill(const PictureBytes& bytes, WebPDecoderConfig& config, std::stop_token stop)
 {
     WebPIDecoder* decoder = WebPIDecode(nullptr, 0, &config);
     if (!decoder)
@@ -80,7 +80,7 @@ VP8StatusCode decodeStill(const PictureBytes& bytes, WebPDecoderConfig& config, 
     QByteArray piece;
     VP8StatusCode status = VP8_STATUS_SUSPENDED;
     for (qint64 fed = 0; status == VP8_STATUS_SUSPENDED && fed < bytes.size();) {
-        if (cancelled && cancelled()) {
+        if (stop.stop_requested()) {
             status = VP8_STATUS_USER_ABORT;
             break;
         }
@@ -102,7 +102,7 @@ VP8StatusCode decodeStill(const PictureBytes& bytes, WebPDecoderConfig& config, 
 }
 
 // Every frame of an animation, each decoded on its own.
-VP8StatusCode decodeFrames(const QByteArray& whole, CancelHook cancelled)
+VP8StatusCode decodeFrames(const QByteArray& whole, std::stop_token stop)
 {
     const WebPData data{reinterpret_cast<const uint8_t*>(whole.constData()), size_t(whole.size())};
     WebPDemuxer* demuxer = WebPDemux(&data);
@@ -112,7 +112,7 @@ VP8StatusCode decodeFrames(const QByteArray& whole, CancelHook cancelled)
     WebPIterator frame;
     if (WebPDemuxGetFrame(demuxer, 1, &frame)) {
         do {
-            if (cancelled && cancelled()) {
+            if (stop.stop_requested()) {
                 status = VP8_STATUS_USER_ABORT;
                 break;
             }
@@ -132,7 +132,7 @@ VP8StatusCode decodeFrames(const QByteArray& whole, CancelHook cancelled)
 
 } // namespace
 
-PictureVerdict checkWebp(const PictureBytes& bytes, CancelHook cancelled)
+PictureVerdict checkWebp(const PictureBytes& bytes, std::stop_token stop)
 {
     std::optional<BudgetShare> share; // outlives the decoder and the file's copy
     QByteArray head(std::min(headBytes, bytes.size()), '\0');
@@ -150,17 +150,8 @@ PictureVerdict checkWebp(const PictureBytes& bytes, CancelHook cancelled)
     const bool copyWhole = animated && !bytes.whole;
     if (copyWhole)
         need = saturatingSum(need, bytes.size());
-    if (need > decodeBudget::total())
-        return PictureVerdict::TooLargeToJudge;
-    share.emplace(need, cancelled);
-    switch (share->outcome()) {
-    case BudgetShare::Outcome::Granted:
-        break;
-    case BudgetShare::Outcome::TooLarge:
-        return PictureVerdict::TooLargeToJudge;
-    case BudgetShare::Outcome::Cancelled:
-        return PictureVerdict::NoPicture;
-    }
+    if (const PictureVerdict shared = takeCheckShare(share, need, stop); shared != PictureVerdict::Picture)
+        return shared;
     VP8StatusCode status;
     if (animated) {
         QByteArray copy;
@@ -169,12 +160,12 @@ PictureVerdict checkWebp(const PictureBytes& bytes, CancelHook cancelled)
             if (bytes.readAt(0, copy.data(), copy.size()) != copy.size())
                 return PictureVerdict::NoPicture;
         }
-        status = decodeFrames(copyWhole ? copy : *bytes.whole, cancelled);
+        status = decodeFrames(copyWhole ? copy : *bytes.whole, stop);
     } else {
         reduce(config, features.width, features.height);
-        status = decodeStill(bytes, config, cancelled);
+        status = decodeStill(bytes, config, stop);
     }
-    if (cancelled && cancelled())
+    if (stop.stop_requested())
         return PictureVerdict::NoPicture;
     return verdictOf(status);
 }

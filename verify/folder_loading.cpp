@@ -4,8 +4,8 @@
 
 #include "app/globals.h"
 #include "base/dialogs.h"
-#include "base/folder_walk.h"
-#include "base/text_bytes.h"
+#include "files/folder_walk.h"
+#include "files/text_bytes.h"
 #include "verify/verification_grid.h"
 #include "verify/verification_page.h"
 #include "verify/verification_texts.h"
@@ -71,7 +71,8 @@ void chooseVerificationFolder(VerificationPage& page)
     VerificationGrid* grid = page.grid;
     resetVerificationGrid(*grid);
     grid->beginAppend();
-    walkFolder(
+    // The chosen folder is kept as walked, ending in "/".
+    gChosenFolder = walkFolder(
         gChosenFolder, [&page](const QString& folder, const QString& name) { addVerificationRow(page, folder, name); },
         [&page](const QString& archive, const QString& reason) { addBrokenArchiveRow(page, archive, reason); });
     grid->endAppend();

@@ -9,10 +9,10 @@
 
 #include "base/program_folder.h"
 #include "base/canvas.h"
-#include "base/files.h"
-#include "base/leftover_temporaries.h"
+#include "files/files.h"
+#include "files/leftover_temporaries.h"
 #include "base/resolution_text.h"
-#include "base/text_bytes.h"
+#include "files/text_bytes.h"
 #include "verify/row_picture_loader.h"
 #include "verify/verification_grid.h"
 #include "verify/verification_page.h"

@@ -6,10 +6,10 @@
 #include <QStandardPaths>
 
 #include "base/dialogs.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "base/gui_call.h"
-#include "base/leftover_temporaries.h"
-#include "base/text_bytes.h"
+#include "files/leftover_temporaries.h"
+#include "files/text_bytes.h"
 #include "base/waits.h"
 #include "verify/verification_grid.h"
 #include "verify/verification_page.h"

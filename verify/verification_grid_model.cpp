@@ -1,6 +1,6 @@
 #include "verify/verification_grid_model.h"
 
-#include "base/text_bytes.h"
+#include "files/text_bytes.h"
 
 
 namespace {

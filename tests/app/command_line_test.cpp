@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "app/command_line.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "verify/verification_grid.h"
 #include "picture_fixtures.h"
 #include "qt_print.h"

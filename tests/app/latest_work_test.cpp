@@ -24,15 +24,15 @@ TEST(LatestWork, ASupersededWorkStopsAndWhatItSendsGoesNowhere)
     {
         LatestWork latest(owner);
         hold.hold();
-        latest.start(pool, [&](WorkMessenger& messenger) {
+        latest.start(pool, [&](WorkMessenger& messenger, std::stop_token superseded) {
             hold.pass(); // until the second work has been started
-            firstSawSuperseded = workSuperseded();
+            firstSawSuperseded = superseded.stop_requested();
             messenger.send([&firstArrived] { ++firstArrived; });
             firstDone = true;
         });
         ASSERT_TRUE(latest.busy());
-        latest.start(pool, [&](WorkMessenger& messenger) {
-            if (!workSuperseded())
+        latest.start(pool, [&](WorkMessenger& messenger, std::stop_token superseded) {
+            if (!superseded.stop_requested())
                 messenger.send([&secondArrived, &latest] {
                     ++secondArrived;
                     latest.finish();
@@ -59,9 +59,9 @@ TEST(LatestWork, ACancelledWorkSendsNothing)
     int arrived = 0;
     LatestWork latest(owner);
     hold.hold();
-    latest.start(pool, [&](WorkMessenger& messenger) {
+    latest.start(pool, [&](WorkMessenger& messenger, std::stop_token superseded) {
         hold.pass();
-        sawSuperseded = workSuperseded();
+        sawSuperseded = superseded.stop_requested();
         messenger.send([&arrived] { ++arrived; });
     });
     latest.cancel();
@@ -71,4 +71,25 @@ TEST(LatestWork, ACancelledWorkSendsNothing)
     QCoreApplication::processEvents();
     EXPECT_TRUE(sawSuperseded.load());
     EXPECT_EQ(arrived, 0);
+}
+
+TEST(LatestWork, AWorkStopsOnceTheWindowIsClosing)
+{
+    setWindowClosing(false);
+    QObject owner;
+    QThreadPool pool;
+    WorkerHold hold;
+    std::atomic<bool> sawStop{false};
+    LatestWork latest(owner);
+    hold.hold();
+    latest.start(pool, [&](WorkMessenger&, std::stop_token superseded) {
+        hold.pass();
+        sawStop = superseded.stop_requested();
+    });
+    setWindowClosing(true);
+    hold.release();
+    pool.waitForDone();
+    setWindowClosing(false);
+    EXPECT_TRUE(sawStop.load());
+    EXPECT_TRUE(latest.busy()) << "still the wanted work: only the window stopped it";
 }

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_list_view.h"
 #include "crop/crop_page.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/frame.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "qt_print.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <map>
 
 #include "app/tab_control.h"
-#include "base/files.h"
-#include "base/text_bytes.h"
+#include "files/files.h"
+#include "files/text_bytes.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_page.h"
 #include "crop/stage.h"

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/batch_item.h"
 #include "picture/decode_budget.h"
 #include "exif_fixtures.h"
@@ -42,7 +42,7 @@ protected:
     ItemResult resize(const QString& folder, int side)
     {
         BatchOutputs outputs({source()});
-        return resizeItem({source(), QStringLiteral("a.png"), folder, side, side}, outputs, nullptr);
+        return resizeItem({source(), QStringLiteral("a.png"), folder, side, side}, outputs, {});
     }
     QImage written(const QString& folder)
     {
@@ -88,7 +88,7 @@ TEST_F(BatchItemTest, EveryOrientationComesOutUpright)
         const QString path = dir.path() + QLatin1Char('/') + name;
         ASSERT_TRUE(files::writeWhole(path, exiffixtures::orientedJpeg(upright, o)));
         BatchOutputs outputs({path});
-        ASSERT_EQ(resizeItem({path, name, dir.path(), upright.width(), upright.height()}, outputs, nullptr).outcome,
+        ASSERT_EQ(resizeItem({path, name, dir.path(), upright.width(), upright.height()}, outputs, {}).outcome,
                   ItemOutcome::Written);
         QByteArray bytes;
         ASSERT_TRUE(files::readWhole(path + QStringLiteral(".jpg"), bytes, qint64(1) << 20));

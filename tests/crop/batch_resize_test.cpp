@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "base/gui_call.h"
 #include "base/task_parcel.h"
 #include "crop/batch_resize.h"

@@ -20,10 +20,10 @@
 #include <thread>
 
 #include "app/tab_control.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "base/gui_call.h"
-#include "base/little_endian.h"
-#include "base/text_bytes.h"
+#include "files/little_endian.h"
+#include "files/text_bytes.h"
 #include "crop/crop_list_loading.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_list_view.h"

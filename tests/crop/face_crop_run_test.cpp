@@ -13,7 +13,7 @@
 #include <map>
 
 #include "app/command_line.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_page.h"
 #include "crop/face_placement.h"

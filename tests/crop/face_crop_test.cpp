@@ -97,7 +97,7 @@ TEST(FaceCrop, TheFrameIsTheStagesDrawingOfThePicturePlacedByItsFace)
     };
     for (const auto& r : rows) {
         const PictureBytes bytes{&r.bytes, nullptr};
-        const FaceFrame framed = faceFrame(bytes, background, nullptr);
+        const FaceFrame framed = faceFrame(bytes, background, {});
         ASSERT_EQ(framed.outcome, FaceFrame::Outcome::Framed) << r.what;
         ASSERT_EQ(framed.frame.size(), QSize(Stage::stageWidth, Stage::stageHeight)) << r.what;
         const StagePicture shown = stagePicture(r.bytes);
@@ -107,11 +107,11 @@ TEST(FaceCrop, TheFrameIsTheStagesDrawingOfThePicturePlacedByItsFace)
         EXPECT_LE(largest, r.largestWithin) << r.what;
     }
     // The orientation is the stored picture's own: upright, the frame is the same photo's.
-    const FaceFrame upright = faceFrame({&rows[0].bytes, nullptr}, background, nullptr);
-    const FaceFrame sideways = faceFrame({&rows[1].bytes, nullptr}, background, nullptr);
+    const FaceFrame upright = faceFrame({&rows[0].bytes, nullptr}, background, {});
+    const FaceFrame sideways = faceFrame({&rows[1].bytes, nullptr}, background, {});
     EXPECT_LE(difference(upright.frame, sideways.frame).first, 1.5);
     // At its edge the stage's background shows beside the picture.
-    const FaceFrame atEdge = faceFrame({&rows[3].bytes, nullptr}, background, nullptr);
+    const FaceFrame atEdge = faceFrame({&rows[3].bytes, nullptr}, background, {});
     EXPECT_GT(atEdge.placement.corner.x(), 0);
     EXPECT_EQ(atEdge.frame.pixel(0, Stage::stageHeight / 2), background.rgb());
 }
@@ -136,7 +136,7 @@ TEST(FaceCrop, WhatHasNoFaceOrIsNoPictureFramesNothing)
         {"a JPEG's first bytes", jpeg.left(300), FaceFrame::Outcome::NoPicture},
     };
     for (const auto& r : rows) {
-        const FaceFrame framed = faceFrame({&r.bytes, nullptr}, background, nullptr);
+        const FaceFrame framed = faceFrame({&r.bytes, nullptr}, background, {});
         EXPECT_EQ(framed.outcome, r.outcome) << r.what;
         EXPECT_TRUE(framed.frame.isNull()) << r.what;
     }

@@ -14,8 +14,8 @@
 
 #include <optional>
 
-#include "base/files.h"
-#include "base/little_endian.h"
+#include "files/files.h"
+#include "files/little_endian.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_page.h"
 #include "crop/face_placement.h"

@@ -2,7 +2,7 @@
 // that never name an output.
 #include <gtest/gtest.h>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/name_cut.h"
 #include "qt_print.h"
 

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_list_view.h"
 #include "crop/crop_page.h"

@@ -5,7 +5,7 @@
 
 #include <QTemporaryDir>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/stage_geometry.h"
 #include "stage_fixture.h"
 

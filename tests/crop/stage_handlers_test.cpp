@@ -2,7 +2,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "crop/stage_geometry.h"
 #include "exif_fixtures.h"
 #include "picture_fixtures.h"

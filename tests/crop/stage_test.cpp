@@ -8,8 +8,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "base/files.h"
-#include "base/little_endian.h"
+#include "files/files.h"
+#include "files/little_endian.h"
 #include "crop/default_stage_picture.h"
 #include "crop/picture_decode.h"
 #include "crop/stage_geometry.h"
@@ -234,7 +234,7 @@ TEST(StageDecoding, wholePicturesAreTakenByContent)
         {"no bytes", {}, {0, 0}},
     };
     for (const auto& r : rows) {
-        const StagePicture picture = decodeWholePicture(bytesOf(r.bytes), nullptr);
+        const StagePicture picture = decodeWholePicture(bytesOf(r.bytes), {});
         EXPECT_EQ(picture.isNull() ? QSize(0, 0) : picture.size, r.decoded) << r.what;
         EXPECT_EQ(picture.isNull() ? QSize(0, 0) : picture.levels.front().size(), r.decoded) << r.what;
     }
@@ -248,15 +248,15 @@ TEST(StageDecoding, aJpegComesFirstAtTheReducedScaleThenWhole)
         QSize first; // (0, 0): none
     } rows[] = {{1, {0, 0}}, {2, {400, 300}}, {4, {200, 150}}, {8, {100, 75}}};
     for (const auto& r : rows) {
-        const StagePicture first = decodeFirstPicture(bytesOf(jpeg), r.reduction, nullptr);
+        const StagePicture first = decodeFirstPicture(bytesOf(jpeg), r.reduction, {});
         EXPECT_EQ(first.isNull() ? QSize(0, 0) : first.levels.front().size(), r.first) << r.reduction;
         if (!first.isNull()) {
             EXPECT_EQ(first.size, QSize(800, 600));
             EXPECT_FALSE(first.whole);
         }
     }
-    EXPECT_TRUE(decodeFirstPicture(bytesOf(plainPicture(800, 600)), 4, nullptr).isNull()) << "a PNG has no first picture";
-    const StagePicture whole = decodeWholePicture(bytesOf(jpeg), nullptr);
+    EXPECT_TRUE(decodeFirstPicture(bytesOf(plainPicture(800, 600)), 4, {}).isNull()) << "a PNG has no first picture";
+    const StagePicture whole = decodeWholePicture(bytesOf(jpeg), {});
     EXPECT_TRUE(whole.whole);
     EXPECT_EQ(whole.levels.front().size(), QSize(800, 600));
 }
@@ -276,7 +276,7 @@ TEST(StageDecoding, aJpegTooLargeForTheStagesPartOfTheBudgetComesAtTheLargestSca
     for (const auto& r : rows) {
         SCOPED_TRACE(r.budget);
         decodeBudget::setTotal(r.budget);
-        const StagePicture picture = decodeWholePicture(bytesOf(jpeg), nullptr);
+        const StagePicture picture = decodeWholePicture(bytesOf(jpeg), {});
         EXPECT_EQ(picture.isNull() ? QSize(0, 0) : picture.levels.front().size(), r.shown);
         EXPECT_EQ(picture.reduced(), !r.shown.isEmpty() && r.shown != QSize(2000, 1600));
         EXPECT_EQ(picture.tooLarge, r.shown.isEmpty()) << "too large, not unreadable";
@@ -300,7 +300,7 @@ TEST(StageDecoding, halvingsAreKeptOnlyWhereThePictureAndThemFitTheStagesPart)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.budget);
         decodeBudget::setTotal(r.budget);
-        const StagePicture picture = decodeWholePicture(bytesOf(png), nullptr);
+        const StagePicture picture = decodeWholePicture(bytesOf(png), {});
         ASSERT_FALSE(picture.isNull());
         EXPECT_EQ(picture.size, QSize(2000, 1600));
         EXPECT_EQ(picture.levels.front().size(), r.kept);
@@ -317,8 +317,8 @@ TEST(StageDecoding, aForgedHugeHeaderIsRefusedWithoutAnAllocation)
     const QByteArray forged = forgedProgressiveJpeg(15000);
     ASSERT_FALSE(forged.isEmpty());
     decodeBudget::resetPeak();
-    EXPECT_TRUE(decodeFirstPicture(bytesOf(forged), 4, nullptr).isNull());
-    EXPECT_TRUE(decodeWholePicture(bytesOf(forged), nullptr).isNull());
+    EXPECT_TRUE(decodeFirstPicture(bytesOf(forged), 4, {}).isNull());
+    EXPECT_TRUE(decodeWholePicture(bytesOf(forged), {}).isNull());
     EXPECT_LT(decodeBudget::peak(), qint64(16) << 20);
 }
 

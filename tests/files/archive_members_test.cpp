@@ -1,10 +1,10 @@
 // Members of .zip archives read as files: names as the archive's writer stored them, every
 // way of storing the data, hostile names and sizes, encrypted members, cut archives, and the
 // walks that list an archive like a folder.
-#include "base/files.h"
-#include "base/folder_walk.h"
-#include "base/text_bytes.h"
-#include "base/trash.h"
+#include "files/files.h"
+#include "files/folder_walk.h"
+#include "files/text_bytes.h"
+#include "files/trash.h"
 #include "picture/picture_check.h"
 #include "picture_fixtures.h"
 #include "verify/row_judgement.h"
@@ -246,11 +246,10 @@ TEST_F(ArchiveMembers, aCutArchiveGivesTheMembersItStillHoldsThenSaysItIsBroken)
     EXPECT_EQ(examinePictureFile(archive + "/three.jpg", buffer).verdict, PictureVerdict::Damaged);
 
     // Walked, the broken rest comes after the members reached, once.
-    QString walked = archive;
     QStringList visited;
     QStringList brokenCalls;
     walkFolder(
-        walked, [&visited](const QString& folder, const QString& name) { visited << folder + name; },
+        archive, [&visited](const QString& folder, const QString& name) { visited << folder + name; },
         [&brokenCalls](const QString& a, const QString& reason) { brokenCalls << a + " " + reason; });
     EXPECT_EQ(visited.size(), 3);
     EXPECT_EQ(brokenCalls, QStringList{archive + " " + error});
@@ -282,10 +281,9 @@ TEST_F(ArchiveMembers, walksListAnArchiveLikeAFolder)
                                    {"A.jpg", "a"},
                                    {"sub/deeper/c.jpg", "c"}}));
     const QString gbkFolder = files::nameFromBytes(idPhotoFolderGbk);
-    QString folder = archive;
     QStringList visited;
-    walkFolder(folder, [&visited](const QString& f, const QString& name) { visited << f + "|" + name; });
-    EXPECT_EQ(folder, archive + "/");
+    EXPECT_EQ(walkFolder(archive, [&visited](const QString& f, const QString& name) { visited << f + "|" + name; }),
+              archive + "/");
     // Name order over the members' whole paths, as the pages list a folder.
     EXPECT_EQ(visited, (QStringList{archive + "/|A.jpg", archive + "/|b.jpg", archive + "/sub/deeper/|c.jpg",
                                     archive + "/" + gbkFolder + "|" + files::nameFromBytes(zhangSanGbk)}));

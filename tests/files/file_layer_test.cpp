@@ -1,8 +1,8 @@
 // The file layer: lossless names, regular files only, capped reads, attributes, folders and
 // renames, fault seam.
-#include "base/files.h"
-#include "base/leftover_temporaries.h"
-#include "base/text_bytes.h"
+#include "files/files.h"
+#include "files/leftover_temporaries.h"
+#include "files/text_bytes.h"
 #include "leftover_writers.h"
 #include "scratch_folder.h"
 #include "small_file_system.h"

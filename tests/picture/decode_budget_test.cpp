@@ -1,8 +1,9 @@
 // One memory budget for all decoding: a picture waits for its share, one that needs more than
 // the whole budget is judged in pieces (or is too large to judge), a wait ends once the window
 // is closing, and workers together never hold more than the budget.
-#include "base/files.h"
-#include "base/image_probe.h"
+#include "files/files.h"
+#include "base/gui_call.h"
+#include "picture/image_probe.h"
 #include "picture/decode_budget.h"
 #include "picture_fixtures.h"
 #include "qt_print.h"
@@ -18,13 +19,6 @@
 namespace {
 
 constexpr qint64 MB = qint64(1) << 20;
-
-std::atomic<bool> closing{false};
-
-bool windowIsClosing()
-{
-    return closing.load();
-}
 
 // Polls until `done` holds or ten seconds have passed; whether it held.
 template <class Condition>
@@ -46,9 +40,12 @@ protected:
     {
         decodeBudget::setTotal(8 * MB);
         decodeBudget::resetPeak();
-        closing = false;
     }
-    void TearDown() override { decodeBudget::setTotal(decodeBudget::defaultTotal); }
+    void TearDown() override
+    {
+        setWindowClosing(false);
+        decodeBudget::setTotal(decodeBudget::defaultTotal);
+    }
 
     QString write(const char* name, const QByteArray& bytes)
     {
@@ -92,7 +89,7 @@ TEST_F(DecodeBudget, pictureThatNeedsMoreThanTheWholeBudgetIsJudgedInPiecesWhere
 TEST_F(DecodeBudget, pictureWaitsForItsShareAndGoesOnceItIsFree)
 {
     const QString file = write("small.png", encodeWithQt(photoLikeImage(64, 48, 4), "png"));
-    auto held = std::make_unique<BudgetShare>(8 * MB, nullptr);
+    auto held = std::make_unique<BudgetShare>(8 * MB, std::stop_token());
     ASSERT_TRUE(held->granted());
     auto verdict = std::async(std::launch::async, [file] {
         ReadBuffer buffer;
@@ -107,13 +104,13 @@ TEST_F(DecodeBudget, pictureWaitsForItsShareAndGoesOnceItIsFree)
 TEST_F(DecodeBudget, waitForAShareEndsOnceTheWindowIsClosing)
 {
     const QString file = write("small.jpg", encodeJpeg(photoLikeImage(64, 48, 4), true));
-    const BudgetShare held(8 * MB, nullptr);
+    const BudgetShare held(8 * MB, {});
     auto verdict = std::async(std::launch::async, [file] {
         ReadBuffer buffer;
-        return examinePictureFile(file, buffer, windowIsClosing).verdict;
+        return examinePictureFile(file, buffer).verdict;
     });
     ASSERT_TRUE(within10s([] { return decodeBudget::waiting() == 1; }));
-    closing = true;
+    setWindowClosing(true);
     ASSERT_TRUE(within10s([&verdict] { return verdict.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(verdict.get(), PictureVerdict::NoPicture);
     EXPECT_EQ(decodeBudget::waiting(), 0);
@@ -146,21 +143,21 @@ TEST_F(DecodeBudget, aKeptPictureCountsUntilItGoesAndNeverStopsTheDecodesForGood
 {
     // The stage keeps 6 of the 8 MB: a decode of 2 MB goes beside it at once; one of 4 MB
     // waits while that runs, then goes once nothing but the kept picture is in use.
-    auto kept = std::make_unique<BudgetShare>(7 * MB, nullptr, true);
+    auto kept = std::make_unique<BudgetShare>(7 * MB, std::stop_token(), true);
     kept->keep(6 * MB);
     EXPECT_EQ(decodeBudget::inUse(), 6 * MB);
     EXPECT_EQ(decodeBudget::kept(), 6 * MB);
-    auto small = std::make_unique<BudgetShare>(2 * MB, nullptr);
+    auto small = std::make_unique<BudgetShare>(2 * MB, std::stop_token());
     ASSERT_TRUE(small->granted());
     auto large = std::async(std::launch::async, [] {
-        const BudgetShare share(4 * MB, windowIsClosing);
+        const BudgetShare share(4 * MB, windowClosingToken());
         return share.outcome();
     });
     ASSERT_TRUE(within10s([] { return decodeBudget::waiting() == 1; }));
     EXPECT_EQ(decodeBudget::inUse(), 8 * MB) << "the large one waits for the small one";
     small.reset();
     ASSERT_TRUE(within10s([&large] { return large.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-    closing = true; // ends a wait that would otherwise last as long as the picture is kept
+    setWindowClosing(true); // ends a wait that would otherwise last as long as the picture is kept
     EXPECT_EQ(large.get(), BudgetShare::Outcome::Granted);
     kept.reset();
     EXPECT_EQ(decodeBudget::inUse(), 0);

@@ -1,7 +1,7 @@
 // The probe: width and height from a file's bytes, or from the file the bytes name.
-#include "base/files.h"
+#include "files/files.h"
 #include "scratch_folder.h"
-#include "base/image_probe.h"
+#include "picture/image_probe.h"
 #include "picture_fixtures.h"
 
 #include <QImageReader>

@@ -75,7 +75,7 @@ TEST(JpegFirstScan, isThePictureAtAnEighthFromTheFirstScanAlone)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         EXPECT_GT(jpegFirstScanNeed(r.bytes), 0);
-        const QImage first = jpegFirstScan(r.bytes, nullptr);
+        const QImage first = jpegFirstScan(r.bytes, {});
         ASSERT_EQ(first.size(), eighth);
         const QImage whole = atOneEighth(r.bytes, eighth);
         ASSERT_EQ(whole.size(), eighth);
@@ -111,7 +111,7 @@ TEST(JpegFirstScan, filesItDoesNotReadGiveNothing)
     };
     for (const auto& r : rows) {
         EXPECT_EQ(jpegFirstScanNeed(r.bytes), -1) << r.what;
-        EXPECT_TRUE(jpegFirstScan(r.bytes, nullptr).isNull()) << r.what;
+        EXPECT_TRUE(jpegFirstScan(r.bytes, {}).isNull()) << r.what;
     }
     // A header claiming 15000 × 15000 over a few hundred bytes of data cannot hold its blocks.
     QByteArray forged = progressive;

@@ -76,11 +76,11 @@ TEST(JpegPart, aPartCutFromTheWholeDecodeIsLibjpegsDecodeOfThatPart)
         const QByteArray jpeg = encoded(picture, kind.grey, kind.sampling);
         const PictureBytes bytes{&jpeg, nullptr};
         for (const int reduction : {1, 2, 4, 8}) {
-            const JpegPart whole = decodeJpegPart(bytes, reduction, {}, nullptr);
+            const JpegPart whole = decodeJpegPart(bytes, reduction, {}, {});
             ASSERT_EQ(whole.outcome, JpegPart::Outcome::Decoded) << kind.what;
             for (const QRect& part : parts) {
                 const std::string where = std::string(kind.what) + " 1/" + std::to_string(reduction) + " " + testing::PrintToString(part);
-                const JpegPart decoded = decodeJpegPart(bytes, reduction, part, nullptr);
+                const JpegPart decoded = decodeJpegPart(bytes, reduction, part, {});
                 const JpegPart cut = jpegPartOf(whole, part);
                 ASSERT_EQ(cut.outcome, decoded.outcome) << where;
                 EXPECT_EQ(cut.at, decoded.at) << where;

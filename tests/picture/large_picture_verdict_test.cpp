@@ -1,8 +1,8 @@
 // Pictures too large to decode whole within the decode budget are judged by reading their data
 // a piece at a time: a sound one passes (or fails the resolution limit), a cut or garbled one
 // is damaged, and one that cannot be judged even so says so. None is "not a picture".
-#include "base/files.h"
-#include "base/image_probe.h"
+#include "files/files.h"
+#include "picture/image_probe.h"
 #include "picture/decode_budget.h"
 #include "picture_fixtures.h"
 #include "qt_print.h"

@@ -1,8 +1,8 @@
 // The verification's judgment of files: the fixture table, files that must neither be read
 // whole nor block a worker, checks that end once the window is closing, and the picture
 // decoded for the screen.
-#include "base/files.h"
-#include "base/image_probe.h"
+#include "files/files.h"
+#include "picture/image_probe.h"
 #include "crop/picture_decode.h"
 #include "picture_fixtures.h"
 #include "qt_print.h"
@@ -153,14 +153,6 @@ TEST_F(PictureCheck, textThatNamesAPictureIsNoPictureOfThatPicturesSize)
     EXPECT_EQ(probePictureFile(path("names-a-picture.txt")), QSize(31, 17));
 }
 
-std::atomic<int> closingAsks{0};
-
-// The window closes while the check runs: the second look at the hook finds it closing.
-bool closesAfterFirstLook()
-{
-    return ++closingAsks > 1;
-}
-
 TEST_F(PictureCheck, longChecksEndOnceTheWindowIsClosing)
 {
     const QImage photo = photoLikeImage(256, 256, 5);
@@ -175,12 +167,12 @@ TEST_F(PictureCheck, longChecksEndOnceTheWindowIsClosing)
     };
     for (const auto& row : rows) {
         ASSERT_TRUE(files::writeWhole(path(row.name), row.bytes));
-        EXPECT_EQ(examinePictureFile(path(row.name), buffer, nullptr).verdict, PictureVerdict::Picture) << row.name;
-        closingAsks = 0;
-        // A cancelled check gives no verdict worth using; a sound picture is not called one.
-        EXPECT_EQ(examinePictureFile(path(row.name), buffer, closesAfterFirstLook).verdict, PictureVerdict::NoPicture)
-            << row.name;
-        EXPECT_GE(closingAsks.load(), 2) << row.name;
+        EXPECT_EQ(examinePictureFile(path(row.name), buffer).verdict, PictureVerdict::Picture) << row.name;
+        // A check stopped by the closing window gives no verdict worth using; a sound picture
+        // is not called one.
+        setWindowClosing(true);
+        EXPECT_EQ(examinePictureFile(path(row.name), buffer).verdict, PictureVerdict::NoPicture) << row.name;
+        setWindowClosing(false);
     }
 }
 
@@ -243,7 +235,7 @@ TEST_F(PictureCheck, rowPictureBatchAndStageReadTiffsAndIconsAsTheVerdictDoes)
         auto sizeOf = [](const QImage& image) { return image.isNull() ? QSize(0, 0) : image.size(); };
         EXPECT_EQ(sizeOf(displayedPicture(path(f.name), box)), shown) << f.name.toStdString();
         EXPECT_EQ(sizeOf(displayedPicture(path(f.name), box, false)), shown) << f.name.toStdString();
-        const StagePicture staged = decodeWholePicture(PictureBytes{&f.bytes, nullptr}, nullptr);
+        const StagePicture staged = decodeWholePicture(PictureBytes{&f.bytes, nullptr}, {});
         EXPECT_EQ(staged.isNull() ? QSize(0, 0) : staged.size, sound ? f.probed : QSize(0, 0)) << f.name.toStdString();
     }
     EXPECT_GT(read, 12);

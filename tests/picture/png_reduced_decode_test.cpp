@@ -21,7 +21,7 @@ TEST(PngReducedDecode, eachPixelIsTheMeanOfItsBlockEdgesIncluded)
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x)
             source.setPixel(x, y, qRgb(x * 60, y * 100, 7));
-    const QImage reduced = decodePngReduced(bytesOf(encodeWithQt(source, "png")), 2, nullptr);
+    const QImage reduced = decodePngReduced(bytesOf(encodeWithQt(source, "png")), 2, {});
     ASSERT_EQ(reduced.size(), QSize(3, 2));
     EXPECT_EQ(reduced.format(), QImage::Format_RGB32);
     // By hand: red is 60 × the mean column, green 100 × the mean row.
@@ -38,7 +38,7 @@ TEST(PngReducedDecode, transparencyIsAveragedByWeight)
     QImage source(2, 1, QImage::Format_ARGB32);
     source.setPixel(0, 0, qRgba(255, 0, 0, 255));
     source.setPixel(1, 0, qRgba(0, 0, 255, 0));
-    const QImage reduced = decodePngReduced(bytesOf(encodeWithQt(source, "png")), 2, nullptr);
+    const QImage reduced = decodePngReduced(bytesOf(encodeWithQt(source, "png")), 2, {});
     ASSERT_EQ(reduced.size(), QSize(1, 1));
     EXPECT_EQ(reduced.format(), QImage::Format_ARGB32_Premultiplied);
     EXPECT_EQ(reinterpret_cast<const QRgb*>(reduced.constScanLine(0))[0], qPremultiply(qRgba(255, 0, 0, 128)));
@@ -63,7 +63,7 @@ TEST(PngReducedDecode, whatIsNoWholePngInRowsGivesNoPicture)
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
         EXPECT_EQ(pngReadableInRows(bytesOf(r.bytes)), r.inRows);
-        const QImage reduced = decodePngReduced(bytesOf(r.bytes), 4, nullptr);
+        const QImage reduced = decodePngReduced(bytesOf(r.bytes), 4, {});
         EXPECT_EQ(reduced.isNull() ? QSize(0, 0) : reduced.size(), r.bytes == png ? QSize(16, 12) : QSize(0, 0));
     }
 }

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 
 #include "app/tab_control.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "scratch_folder.h"
 #include "window_fixture.h"
 

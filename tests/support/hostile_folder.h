@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "base/files.h"
+#include "files/files.h"
 
 struct HostileFolder {
     QString path;

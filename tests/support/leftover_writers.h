@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "base/files.h"
+#include "files/files.h"
 
 // A process id that no process holds: a child made, ended and reaped.
 inline pid_t goneProcessId()

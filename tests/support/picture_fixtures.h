@@ -59,5 +59,5 @@ inline QImage displayedPicture(const QString& path, QSize box = QSize(), bool ah
     DisplayRequest request;
     request.box = box;
     request.ahead = ahead;
-    return decodeFileForDisplay(path, request, windowClosing).image;
+    return decodeFileForDisplay(path, request, windowClosingToken()).image;
 }

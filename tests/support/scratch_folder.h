@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/files.h"
+#include "files/files.h"
 
 inline void emptyFolder(const QString& folder)
 {

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "base/files.h"
+#include "files/files.h"
 
 namespace {
 

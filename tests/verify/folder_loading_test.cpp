@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/files.h"
-#include "base/folder_walk.h"
+#include "files/files.h"
+#include "files/folder_walk.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_page.h"
 #include "verify/verification_grid.h"
@@ -77,19 +77,19 @@ TEST(WalkFolder, VisitsFilesAndMarkedFoldersButNotPlainFoldersOrPipes)
     EXPECT_EQ(listed(folder.path()), expected);
 }
 
-TEST(WalkFolder, AppendsTheSeparatorToTheFolderItself)
+TEST(WalkFolder, ReturnsTheFolderWithItsSeparatorAndLeavesItsArgumentAlone)
 {
     QTemporaryDir dir;
     touch(files::nameToBytes(dir.path()) + "/one");
-    QString folder = dir.path();
-    QStringList bases;
-    walkFolder(folder, [&](const QString& base, const QString&) { bases << base; });
-    EXPECT_EQ(folder, dir.path() + QLatin1Char('/'));
-    EXPECT_EQ(bases, QStringList{dir.path() + QLatin1Char('/')});
-
-    QString again = folder; // already ends in "/": nothing is added
-    walkFolder(again, [](const QString&, const QString&) {});
-    EXPECT_EQ(again, folder);
+    const QString withSlash = dir.path() + QLatin1Char('/');
+    const QString written[] = {dir.path(), withSlash}; // "/" added once, never twice
+    for (const QString& folder : written) {
+        const QString before = folder;
+        QStringList bases;
+        EXPECT_EQ(walkFolder(folder, [&](const QString& base, const QString&) { bases << base; }), withSlash);
+        EXPECT_EQ(folder, before);
+        EXPECT_EQ(bases, QStringList{withSlash});
+    }
 }
 
 TEST(WalkFolder, MissingFolderVisitsNothing)

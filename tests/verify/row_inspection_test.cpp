@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "base/canvas.h"
-#include "base/files.h"
+#include "files/files.h"
 #include "base/worker_hold.h"
 #include "verify/row_inspection.h"
 #include "verify/row_picture_loader.h"

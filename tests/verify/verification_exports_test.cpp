@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include "base/decoder_chatter.h"
-#include "base/files.h"
-#include "base/text_bytes.h"
+#include "files/files.h"
+#include "files/text_bytes.h"
 #include "picture_fixtures.h"
 #include "verify/verification_exports.h"
 #include "verify/verification_grid.h"

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/files.h"
+#include "files/files.h"
 #include "base/gui_call.h"
 #include "pool/worker_pool.h"
 #include "base/task_parcel.h"

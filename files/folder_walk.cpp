@@ -1,10 +1,10 @@
-#include "base/folder_walk.h"
+#include "files/folder_walk.h"
 
 #include <cstring>
 #include <utility>
 
-#include "base/files.h"
-#include "base/name_order.h"
+#include "files/files.h"
+#include "files/name_order.h"
 
 namespace {
 // An entry is listed when it carries one of the attributes read-only, hidden, system,
@@ -66,20 +66,17 @@ void walkArchive(const QString& archive, const FolderVisitor& visitor, const Bro
 
 } // namespace
 
-void walkFolder(QString& folder, const FolderVisitor& visitor, const BrokenArchive& broken)
+QString walkFolder(const QString& folder, const FolderVisitor& visitor, const BrokenArchive& broken)
 {
     if (namesArchive(folder)) {
         const QString archive = withoutEndSlashes(folder);
-        folder = archive + QLatin1Char('/');
         walkArchive(archive, visitor, broken);
-        return;
+        return archive + QLatin1Char('/');
     }
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    const QString base = folder; // the visitor gets copies; the folder text stays fixed here
+    const QString base = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
     FolderStream stream;
     if (!stream.open(base, false))
-        return;
+        return base;
     // Read whole before the first visit: the pages list a folder in name order, not in the
     // order the file system keeps it.
     QStringList names;
@@ -89,6 +86,7 @@ void walkFolder(QString& folder, const FolderVisitor& visitor, const BrokenArchi
     sortByName(names);
     for (const QString& name : std::as_const(names))
         visitor(base, name);
+    return base;
 }
 
 struct FolderStream::Level {

@@ -1,4 +1,4 @@
-#include "base/zip_member_reader.h"
+#include "files/zip_member_reader.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "base/zip_stream.h"
+#include "files/zip_stream.h"
 
 namespace {
 // Declared sizes beyond this are no file anyone can have written.

@@ -1,6 +1,6 @@
 #pragma once
 // File names as text. Names travel through the program losslessly (bytes that are not
-// UTF-8 as U+DC80..U+DCFF escapes, see base/files.h); these turn them into what a person
+// UTF-8 as U+DC80..U+DCFF escapes, see files/files.h); these turn them into what a person
 // reads and into the bytes of the text files the program writes.
 #include <QByteArray>
 #include <QString>

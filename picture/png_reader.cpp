@@ -1,4 +1,4 @@
-#include "base/png_reader.h"
+#include "picture/png_reader.h"
 
 #include <png.h>
 
@@ -87,17 +87,17 @@ qint64 PngReader::rowReadingBytes() const
     return 2 * row + qint64(chunkCap) + workingBytes;
 }
 
-PngReader::Rows PngReader::readRows(bool (*stop)())
+PngReader::Rows PngReader::readRows(std::stop_token stop)
 {
     if (setjmp(png_jmpbuf(png_)))
-        return stop && stop() ? Rows::Stopped : Rows::Broken;
+        return stop.stop_requested() ? Rows::Stopped : Rows::Broken;
     inData_ = true;
     const int passes = png_set_interlace_handling(png_);
     png_read_update_info(png_, info_);
     const png_uint_32 height = png_get_image_height(png_, info_);
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 y = 0; y < height; ++y) {
-            if (y % stopPoll == 0 && stop && stop())
+            if (y % stopPoll == 0 && stop.stop_requested())
                 return Rows::Stopped;
             // Neither row is wanted: libpng decodes into its own row and drops it.
             png_read_row(png_, nullptr, nullptr);

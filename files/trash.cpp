@@ -1,4 +1,4 @@
-#include "base/trash.h"
+#include "files/trash.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/files.h"
+#include "files/files.h"
 
 namespace {
 bool makeFolder(const QByteArray& path)

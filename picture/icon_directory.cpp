@@ -1,4 +1,4 @@
-#include "base/icon_directory.h"
+#include "picture/icon_directory.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,6 +1,6 @@
-#include "base/dib_header.h"
+#include "picture/dib_header.h"
 
-#include "base/little_endian.h"
+#include "files/little_endian.h"
 
 #include <algorithm>
 #include <cstdint>

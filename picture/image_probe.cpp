@@ -1,11 +1,11 @@
-#include "base/image_probe.h"
+#include "picture/image_probe.h"
 
-#include "base/dib_header.h"
-#include "base/files.h"
-#include "base/icon_directory.h"
-#include "base/jpeg_header.h"
-#include "base/png_reader.h"
-#include "base/tiff_file.h"
+#include "picture/dib_header.h"
+#include "files/files.h"
+#include "picture/icon_directory.h"
+#include "picture/jpeg_header.h"
+#include "picture/png_reader.h"
+#include "picture/tiff_file.h"
 
 #include <QBuffer>
 #include <QImageReader>

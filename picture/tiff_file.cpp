@@ -1,4 +1,4 @@
-#include "base/tiff_file.h"
+#include "picture/tiff_file.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,9 +1,9 @@
-#include "base/text_bytes.h"
+#include "files/text_bytes.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-#include "base/files.h"
+#include "files/files.h"
 
 namespace {
 // An escape is a low surrogate in U+DC80..U+DCFF on its own. After a high surrogate the same

@@ -14,19 +14,20 @@ class FolderReader;
 // Receives the folder (ending in "/") and one entry name.
 using FolderVisitor = std::function<void(const QString& folder, const QString& name)>;
 
-// Appends "/" to `folder` itself when it lacks one, then visits every entry that carries
+// Visits, in `folder` (with "/" appended when it lacks one), every entry that carries
 // at least one of the attributes read-only, hidden, system, directory or archive, except
 // "." and ".." and plain directories (directory and nothing else). FIFOs, sockets and
 // devices carry none and are passed over; an entry that cannot be examined is visited.
-// Entries are visited in name order (base/name_order.h), as the pages list them.
+// Entries are visited in name order (files/name_order.h), as the pages list them.
 // A .zip archive (a regular file whose name ends in ".zip") is walked whole: every member,
 // its sub-folders' too, as (archive + "/" + the member's folder part ending in "/", its last
 // part), in name order; a member's name is never used as a path of its own. When the
 // archive is broken, `broken` is called after the members that could be reached, with the
 // archive's path and why the rest cannot be read. An archive that cannot be read at all
-// visits nothing, as a folder that cannot be opened.
+// visits nothing, as a folder that cannot be opened. Returns the folder as the visitor gets
+// it, ending in "/".
 using BrokenArchive = std::function<void(const QString& archive, const QString& reason)>;
-void walkFolder(QString& folder, const FolderVisitor& visitor, const BrokenArchive& broken = {});
+QString walkFolder(const QString& folder, const FolderVisitor& visitor, const BrokenArchive& broken = {});
 
 // The walk's entries one at a time, for the command line over folders of millions of
 // entries: nothing is held but one reader for each folder open on the way down.

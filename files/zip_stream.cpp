@@ -1,4 +1,4 @@
-#include "base/zip_stream.h"
+#include "files/zip_stream.h"
 
 #include <archive.h>
 #include <cerrno>

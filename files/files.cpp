@@ -1,12 +1,12 @@
-#include "base/files.h"
-#include "base/leftover_temporaries.h"
+#include "files/files.h"
+#include "files/leftover_temporaries.h"
 
 #include <QSet>
 #include <QStringList>
 
-#include "base/archive_index.h"
-#include "base/text_bytes.h"
-#include "base/zip_member_reader.h"
+#include "files/archive_index.h"
+#include "files/text_bytes.h"
+#include "files/zip_member_reader.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Archives named by path: which prefix of a path is an archive, and an archive's members in
 // its own order (files.h).
-#include "base/files.h"
+#include "files/files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/archive_index.h"
+#include "files/archive_index.h"
 
 namespace files {
 

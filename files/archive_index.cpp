@@ -1,4 +1,4 @@
-#include "base/archive_index.h"
+#include "files/archive_index.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/zip_stream.h"
+#include "files/zip_stream.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <mutex>
 
-#include "base/zip_index.h"
+#include "files/zip_index.h"
 
 class ZipStream;
 

@@ -1,9 +1,9 @@
-#include "base/name_order.h"
+#include "files/name_order.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "base/files.h"
+#include "files/files.h"
 
 namespace {
 struct Keyed {

@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QSize>
 
+#include <stop_token>
+
 typedef struct png_struct_def png_struct;
 typedef struct png_info_def png_info;
 
@@ -29,9 +31,9 @@ public:
     enum class Rows { Complete, Broken, Stopped };
     // After readHeader: reads every row of every pass, and the image data's checksums.
     // Broken when the data ends early, is corrupt or was reported as odd while it was read
-    // (more data than the rows hold, a wrong checksum); Stopped once `stop` (asked every few
-    // rows; may be null) says so.
-    Rows readRows(bool (*stop)());
+    // (more data than the rows hold, a wrong checksum); Stopped once `stop` is requested
+    // (asked every few rows).
+    Rows readRows(std::stop_token stop);
 
     // For libpng's callbacks.
     QIODevice* device() const { return device_; }

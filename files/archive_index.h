@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-#include "base/zip_index.h"
+#include "files/zip_index.h"
 
 // The index of the archive open on `fd`; null when it is no archive at all, with `error`
 // saying why. Kept for a few archives, known by device, inode, size and modification time,

@@ -10,7 +10,7 @@
 #include <optional>
 #include <sys/types.h>
 
-#include "base/files.h"
+#include "files/files.h"
 
 namespace files {
 

@@ -1,4 +1,4 @@
-#include "base/leftover_temporaries.h"
+#include "files/leftover_temporaries.h"
 
 #include <QHash>
 #include <cerrno>

@@ -1,9 +1,9 @@
-#include "base/zip_index.h"
+#include "files/zip_index.h"
 
 #include <zlib.h>
 
-#include "base/files.h"
-#include "base/little_endian.h"
+#include "files/files.h"
+#include "files/little_endian.h"
 
 namespace {
 
