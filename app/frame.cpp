@@ -11,7 +11,7 @@
 #include <QTranslator>
 #include <cstdio>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "base/program_folder.h"
 #include "base/decoder_chatter.h"
 #include "files/files.h"

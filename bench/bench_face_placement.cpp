@@ -7,7 +7,7 @@
 // wallpaper folders when there is one, else generated.
 // Goals: placed within 30 ms of the first picture; the GUI thread's largest gap <= 16 ms.
 #include "app/frame.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/main_window.h"
 #include "app/tab_control.h"
 #include "bench_support.h"

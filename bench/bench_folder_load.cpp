@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "app/frame.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/main_window.h"
 #include "bench_support.h"
 #include "verify/verification_grid.h"

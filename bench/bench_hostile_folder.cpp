@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "app/frame.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/main_window.h"
 #include "app/tab_control.h"
 #include "bench_support.h"

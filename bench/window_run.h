@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/frame.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "picture/image_probe.h"
 #include "app/main_window.h"
 #include "bench_support.h"

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "base/dialogs.h"
 #include "files/files.h"
 #include "files/folder_walk.h"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <mutex>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "base/job_driver.h"
 #include "base/job_task.h"
 #include "files/text_bytes.h"

@@ -2,7 +2,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "files/text_bytes.h"
 #include "crop/crop_page.h"
 #include "crop/stage.h"

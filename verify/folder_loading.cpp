@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "base/dialogs.h"
 #include "files/folder_walk.h"
 #include "files/text_bytes.h"

@@ -1,6 +1,6 @@
 #include "verify/verification_run.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "base/job_driver.h"
 #include "base/job_task.h"
 #include "base/resolution_text.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/frame.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/main_window.h"
 #include "qt_print.h"
 #include "scripted_dialogs.h"

@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "app/frame.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "app/main_window.h"
 #include "app/tab_control.h"
 #include "base/dialogs.h"

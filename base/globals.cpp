@@ -1,4 +1,4 @@
-#include "app/globals.h"
+#include "base/globals.h"
 
 #include "pool/section_lock.h"
 #include "pool/system_tools.h"
