@@ -22,7 +22,7 @@ struct StagePicture {
     bool tooLarge = false;      // with no picture: there is one, too large to hold
     // The decode budget's share for the levels, kept as long as any copy of the picture is:
     // what the stage shows counts against the budget that every decode shares.
-    std::shared_ptr<BudgetShare> share;
+    std::shared_ptr<BudgetShare> share = {};
 
     bool isNull() const { return size.isEmpty() || levels.empty(); }
     // Drawn from fewer pixels than the picture has.

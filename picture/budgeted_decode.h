@@ -25,7 +25,7 @@ struct BudgetedDecode {
     QImage image;
     // The decode's share, when the caller asked to keep it: it also covers the bytes the
     // caller makes from the picture, and is given back when the caller lets it go.
-    std::shared_ptr<BudgetShare> share;
+    std::shared_ptr<BudgetShare> share = {};
 };
 
 // With a valid `box`, a picture larger than it is decoded at the box's size, shrunk by the
