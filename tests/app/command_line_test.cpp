@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "app/command_line.h"
+#include "command_line_run.h"
 #include "files/files.h"
 #include "verify/verification_grid.h"
 #include "picture_fixtures.h"
@@ -28,37 +29,6 @@
 #include "zip_fixtures.h"
 
 namespace {
-struct Outcome {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-QByteArray readBack(std::FILE* file)
-{
-    std::fflush(file);
-    std::rewind(file);
-    QByteArray bytes;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        bytes.append(chunk, qsizetype(n));
-    std::fclose(file);
-    return bytes;
-}
-
-// The command line in this process, its output caught.
-Outcome runWith(std::vector<QByteArray> args)
-{
-    args.insert(args.begin(), "batchpic");
-    std::vector<char*> argv;
-    for (QByteArray& a : args)
-        argv.push_back(a.data());
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = runCommandLine(int(argv.size()), argv.data(), out, err);
-    return {status, readBack(out), readBack(err)};
-}
-
 QByteArray jpegOf(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -92,15 +62,15 @@ TEST(CommandLine, UsageErrorsAndQuestionsAnswerAsAUserExpects)
     };
     for (const auto& [args, status] : cases) {
         SCOPED_TRACE(args.back().constData());
-        const Outcome run = runWith(args);
+        const CommandLineRun run = runCommandLineWith(args);
         EXPECT_EQ(run.status, status);
         if (status == 2)
             EXPECT_TRUE(run.err.startsWith("batchpic: ")) << run.err.constData();
     }
-    EXPECT_TRUE(runWith({"--help"}).out.contains("batchpic verify FOLDER"));
-    EXPECT_TRUE(runWith({"verify", "--help"}).out.contains("batchpic verify FOLDER"));
-    EXPECT_TRUE(runWith({"verify", "/tmp", "--frobnicate"}).err.startsWith("batchpic: unknown option --frobnicate\n"));
-    EXPECT_TRUE(runWith({"--version"}).out.startsWith("batchpic "));
+    EXPECT_TRUE(runCommandLineWith({"--help"}).out.contains("batchpic verify FOLDER"));
+    EXPECT_TRUE(runCommandLineWith({"verify", "--help"}).out.contains("batchpic verify FOLDER"));
+    EXPECT_TRUE(runCommandLineWith({"verify", "/tmp", "--frobnicate"}).err.startsWith("batchpic: unknown option --frobnicate\n"));
+    EXPECT_TRUE(runCommandLineWith({"--version"}).out.startsWith("batchpic "));
 }
 
 class CommandLineTest : public WindowFixture {
@@ -138,7 +108,7 @@ TEST_F(CommandLineTest, EveryEntryGetsTheOutcomeTheGridGivesIt)
         fromGrid[files::nameToBytes(grid->cellText(r, 1))] = (grid->cellText(r, 4) + '\t' + grid->cellText(r, 5) + '\t' + grid->cellText(r, 6)).toUtf8();
     ASSERT_EQ(fromGrid.size(), 5u);
 
-    const Outcome run = runWith({"verify", files::nameToBytes(dir.path())});
+    const CommandLineRun run = runCommandLineWith({"verify", files::nameToBytes(dir.path())});
     EXPECT_EQ(run.status, 1) << "some entries failed";
     QList<QByteArray> lines = run.out.split('\n');
     ASSERT_EQ(lines.size(), 7); // five entries, the summary, the final newline
@@ -155,12 +125,12 @@ TEST_F(CommandLineTest, CsvAndJsonCarryTheSameWithNamesKeptOrEscaped)
 {
     fill();
     const QByteArray gbk = files::nameToBytes(dir.path()) + "/\xb3\xac\xb4\xf3\xcd\xbc.jpg";
-    const Outcome csv = runWith({"verify", files::nameToBytes(dir.path()), "--format", "csv", "--no-limit"});
+    const CommandLineRun csv = runCommandLineWith({"verify", files::nameToBytes(dir.path()), "--format", "csv", "--no-limit"});
     EXPECT_TRUE(csv.out.startsWith("path,resolution,result,reason\r\n"));
     EXPECT_TRUE(csv.out.contains("\"" + gbk + "\",\"40*40\",\"" + QStringLiteral("成功").toUtf8() + "\""));
     EXPECT_EQ(csv.err, QStringLiteral("成功：3 失败：2\n").toUtf8());
 
-    const Outcome json = runWith({"verify", files::nameToBytes(dir.path()), "--format", "json", "--limit", "1000*1000", "--threads", "3"});
+    const CommandLineRun json = runCommandLineWith({"verify", files::nameToBytes(dir.path()), "--format", "json", "--limit", "1000*1000", "--threads", "3"});
     EXPECT_EQ(json.status, 1);
     QList<QByteArray> lines = json.out.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 6);
@@ -214,8 +184,8 @@ TEST(CommandLineTree, RecursiveWalksEverySubFolderDepthFirstAndGoesOnPastAnUnrea
     writeTree(dir.path());
     const QByteArray top = files::nameToBytes(dir.path());
     files::faults::deny(dir.path() + QStringLiteral("/other"));
-    const Outcome run = runWith({"verify", top, "--recursive"});
-    const Outcome again = runWith({"verify", top, "--recursive"});
+    const CommandLineRun run = runCommandLineWith({"verify", top, "--recursive"});
+    const CommandLineRun again = runCommandLineWith({"verify", top, "--recursive"});
     files::faults::clear();
     emptyFolder(dir.path());
 
@@ -486,7 +456,7 @@ TEST(CommandLineNames, ANameThatForgesALineIsOneFailedEntryInEveryFormat)
     const QByteArray failure = QStringLiteral("失败").toUtf8();
     for (const char* format : {"text", "csv", "json"}) {
         SCOPED_TRACE(format);
-        const Outcome run = runWith({"verify", top, "--format", format});
+        const CommandLineRun run = runCommandLineWith({"verify", top, "--format", format});
         EXPECT_EQ(run.status, 1);
         ASSERT_TRUE(run.out.endsWith('\n'));
         QList<QByteArray> lines = run.out.chopped(1).split('\n');
@@ -647,7 +617,7 @@ TEST(CommandLineArchives, AnArchiveIsReadLikeAFolderWhereverItIsNamed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const Outcome run = runWith(c.args);
+        const CommandLineRun run = runCommandLineWith(c.args);
         EXPECT_EQ(run.status, c.status) << run.err.constData();
         if (c.status == 2) {
             EXPECT_TRUE(run.err.startsWith("batchpic: cannot read the folder " + top + "/fake.zip: ")) << run.err.constData();

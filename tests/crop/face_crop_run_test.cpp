@@ -13,6 +13,7 @@
 #include <map>
 
 #include "app/command_line.h"
+#include "command_line_run.h"
 #include "files/files.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_page.h"
@@ -51,36 +52,6 @@ const Row rows[] = {
     {"d.png", "未找到人脸", "未找到人脸", ""},           // a cat
     {"e.jpg", "裁剪失败", "图片无法读取", ""},           // no picture
 };
-
-struct Outcome {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-QByteArray readBack(std::FILE* file)
-{
-    std::fflush(file);
-    std::rewind(file);
-    QByteArray bytes;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        bytes.append(chunk, qsizetype(n));
-    std::fclose(file);
-    return bytes;
-}
-
-Outcome runWith(std::vector<QByteArray> args)
-{
-    args.insert(args.begin(), "batchpic");
-    std::vector<char*> argv;
-    for (QByteArray& a : args)
-        argv.push_back(a.data());
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = runCommandLine(int(argv.size()), argv.data(), out, err);
-    return {status, readBack(out), readBack(err)};
-}
 
 class FaceCropRunTest : public WindowFixture {
 protected:
@@ -173,7 +144,7 @@ TEST_F(FaceCropRunTest, TheWindowAndTheCommandLineCropEachPhotoByItsFace)
     EXPECT_EQ(lines.size(), 2 * qsizetype(std::size(rows)) + 1) << lines.join(QLatin1Char('\n')).toStdString();
 
     // The command line over the same folder, in the folder's own order.
-    const Outcome line = runWith({"crop", "--out", outLine.path().toUtf8(), src.path().toUtf8()});
+    const CommandLineRun line = runCommandLineWith({"crop", "--out", outLine.path().toUtf8(), src.path().toUtf8()});
     EXPECT_EQ(line.status, 1) << line.err.toStdString();
     std::map<QString, QStringList> printed;
     for (const QByteArray& l : line.out.split('\n')) {
@@ -253,7 +224,7 @@ TEST_F(FaceCropRunTest, TheCommandLineSaysWhetherEveryPictureWasCropped)
          b + "\t不能覆盖原图片\t" + b + "\n"},
     };
     for (const auto& c : cases) {
-        const Outcome o = runWith(c.args);
+        const CommandLineRun o = runCommandLineWith(c.args);
         EXPECT_EQ(o.status, c.status) << c.what << o.err.toStdString();
         EXPECT_EQ(o.out, c.lines) << c.what;
     }
