@@ -1,6 +1,5 @@
 // The command line: its usage, its formats, names that are not UTF-8, and the same outcome
 // for every entry as the window's grid.
-#include <QBuffer>
 #include <QtEndian>
 #include <QCheckBox>
 #include <QDir>
@@ -27,19 +26,6 @@
 #include "scratch_folder.h"
 #include "window_fixture.h"
 #include "zip_fixtures.h"
-
-namespace {
-QByteArray jpegOf(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
-} // namespace
 
 TEST(CommandLine, UsageErrorsAndQuestionsAnswerAsAUserExpects)
 {
@@ -87,12 +73,12 @@ protected:
     }
     void fill()
     {
-        write("fits.jpg", jpegOf(300, 200));
-        write("wide.jpg", jpegOf(700, 200));
+        write("fits.jpg", flatJpeg(300, 200));
+        write("wide.jpg", flatJpeg(700, 200));
         write("notes.txt", "text");
-        const QByteArray cut = jpegOf(400, 300);
+        const QByteArray cut = flatJpeg(400, 300);
         write("cut.jpg", cut.left(cut.size() / 2));
-        write("\xb3\xac\xb4\xf3\xcd\xbc.jpg", jpegOf(40, 40)); // GBK 超大图.jpg
+        write("\xb3\xac\xb4\xf3\xcd\xbc.jpg", flatJpeg(40, 40)); // GBK 超大图.jpg
     }
 };
 
@@ -157,11 +143,11 @@ void writeTree(const QString& top)
     const QByteArray root = files::nameToBytes(top);
     for (const char* folder : {"/sub", "/sub/deeper", "/.hidden", "/other"})
         ASSERT_EQ(::mkdir((root + folder).constData(), 0755), 0);
-    const QByteArray cut = jpegOf(400, 300);
+    const QByteArray cut = flatJpeg(400, 300);
     const std::pair<const char*, QByteArray> entries[] = {
-        {"/a.jpg", jpegOf(300, 200)},         {"/sub/b.jpg", jpegOf(700, 200)},   {"/sub/deeper/c.txt", "text"},
-        {"/sub/deeper/d.jpg", cut.left(cut.size() / 2)}, {"/.hidden/e.jpg", jpegOf(40, 40)}, {"/other/f.jpg", jpegOf(50, 60)},
-        {"/other/\xb3\xac.jpg", jpegOf(20, 20)},
+        {"/a.jpg", flatJpeg(300, 200)},         {"/sub/b.jpg", flatJpeg(700, 200)},   {"/sub/deeper/c.txt", "text"},
+        {"/sub/deeper/d.jpg", cut.left(cut.size() / 2)}, {"/.hidden/e.jpg", flatJpeg(40, 40)}, {"/other/f.jpg", flatJpeg(50, 60)},
+        {"/other/\xb3\xac.jpg", flatJpeg(20, 20)},
     };
     for (const auto& [name, bytes] : entries)
         ASSERT_TRUE(files::writeWhole(files::nameFromBytes(root + name), bytes));
@@ -225,7 +211,7 @@ TEST(CommandLineTree, FilesFromChecksExactlyTheListedPathsInOrder)
     QTemporaryDir dir;
     writeTree(dir.path());
     const QByteArray top = files::nameToBytes(dir.path());
-    ASSERT_TRUE(files::writeWhole(files::nameFromBytes(top + "/line\nbreak.jpg"), jpegOf(10, 10)));
+    ASSERT_TRUE(files::writeWhole(files::nameFromBytes(top + "/line\nbreak.jpg"), flatJpeg(10, 10)));
     const std::vector<QByteArray> listed = {top + "/other/\xb3\xac.jpg", "sub/b.jpg", top + "/missing.jpg", top + "/a.jpg",
                                             top + "/a.jpg"};
     for (const bool null : {false, true}) {
@@ -272,7 +258,7 @@ TEST(CommandLineTree, ShardsRunThroughGnuParallelAddUpToOneWholeRun)
     ASSERT_TRUE(QDir().mkpath(top));
     writeTree(top);
     for (int i = 0; i < 40; ++i)
-        ASSERT_TRUE(files::writeWhole(top + QStringLiteral("/sub/p%1.jpg").arg(i), jpegOf(100 + 20 * i, 100)));
+        ASSERT_TRUE(files::writeWhole(top + QStringLiteral("/sub/p%1.jpg").arg(i), flatJpeg(100 + 20 * i, 100)));
     ::unlink(files::nameToBytes(top + QStringLiteral("/sub/loop")).constData()); // find lists links as well
 
     auto shell = [](const QString& command) {
@@ -315,7 +301,7 @@ TEST(CommandLineTree, ShardsRunThroughGnuParallelAddUpToOneWholeRun)
 TEST(CommandLineProgram, AReportThatCannotBeWrittenIsStatusTwoWithTheReason)
 {
     QTemporaryDir one;
-    ASSERT_TRUE(files::writeWhole(one.path() + QStringLiteral("/a.jpg"), jpegOf(100, 100)));
+    ASSERT_TRUE(files::writeWhole(one.path() + QStringLiteral("/a.jpg"), flatJpeg(100, 100)));
     QTemporaryDir many;
     for (int i = 0; i < 300; ++i)
         ASSERT_TRUE(files::writeWhole(many.path() + QStringLiteral("/notes%1.txt").arg(i), "text"));
@@ -367,7 +353,7 @@ TEST(CommandLineProgram, StandardErrorCarriesNoDecoderChatter)
 TEST(CommandLineProgram, RunsWithoutADisplayAndAllSoundIsStatusZero)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/a.jpg"), jpegOf(100, 100)));
+    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/a.jpg"), flatJpeg(100, 100)));
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
@@ -503,7 +489,7 @@ TEST(CommandLineProgram, DoubleDashEndsTheOptions)
     QTemporaryDir dir;
     for (const char* folder : {"/-x", "/--help"}) {
         ASSERT_TRUE(QDir().mkpath(dir.path() + QLatin1String(folder)));
-        ASSERT_TRUE(files::writeWhole(dir.path() + QLatin1String(folder) + QStringLiteral("/a.jpg"), jpegOf(10, 10)));
+        ASSERT_TRUE(files::writeWhole(dir.path() + QLatin1String(folder) + QStringLiteral("/a.jpg"), flatJpeg(10, 10)));
     }
     const std::pair<QStringList, QByteArray> cases[] = {
         {{QStringLiteral("verify"), QStringLiteral("--"), QStringLiteral("-x")}, "-x"},
@@ -526,7 +512,7 @@ TEST(CommandLineProgram, DoubleDashEndsTheOptions)
 TEST(CommandLineProgram, AReportToAClosedOrFullStreamIsStatusTwo)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/a.jpg"), jpegOf(10, 10)));
+    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/a.jpg"), flatJpeg(10, 10)));
     const QByteArray badDescriptor = QByteArray("batchpic: cannot write the report: ") + std::strerror(EBADF) + '\n';
     struct Case {
         const char* redirections; // for the shell
@@ -569,15 +555,15 @@ TEST(CommandLineArchives, AnArchiveIsReadLikeAFolderWhereverItIsNamed)
     const QByteArray liSi = "\xd6\xa4\xbc\xfe\xd5\xd5/\xc0\xee\xcb\xc4.jpg"; // GBK 证件照/李四.jpg
     ZipFixtureMember locked{"locked.jpg", "\x13\x37 encrypted bytes"};
     locked.encrypted = true;
-    ASSERT_TRUE(writeZip(dir.path() + "/photos.zip", {{zhangSan, jpegOf(300, 200), true},
+    ASSERT_TRUE(writeZip(dir.path() + "/photos.zip", {{zhangSan, flatJpeg(300, 200), true},
                                                       {"\xd6\xa4\xbc\xfe\xd5\xd5/", {}},
-                                                      {liSi, jpegOf(30, 20)},
-                                                      {"wide.jpg", jpegOf(700, 200), true},
-                                                      {"../escape.jpg", jpegOf(10, 10)},
+                                                      {liSi, flatJpeg(30, 20)},
+                                                      {"wide.jpg", flatJpeg(700, 200), true},
+                                                      {"../escape.jpg", flatJpeg(10, 10)},
                                                       locked,
                                                       {"notes.txt", "text"}}));
     const QByteArray cutPicture = encodeJpeg(photoLikeImage(200, 150, 5), false);
-    const std::vector<ZipFixtureMember> cutMembers = {{"one.jpg", jpegOf(20, 20)}, {"two.jpg", cutPicture}, {"three.jpg", jpegOf(20, 20)}};
+    const std::vector<ZipFixtureMember> cutMembers = {{"one.jpg", flatJpeg(20, 20)}, {"two.jpg", cutPicture}, {"three.jpg", flatJpeg(20, 20)}};
     ASSERT_TRUE(writeZip(dir.path() + "/cut.zip", cutMembers));
     ASSERT_TRUE(cutFile(dir.path() + "/cut.zip", zipBytes(cutMembers).indexOf("two.jpg") + 7 + cutPicture.size() / 2));
     ASSERT_TRUE(files::writeWhole(dir.path() + "/fake.zip", "no archive at all"));

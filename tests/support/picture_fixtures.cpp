@@ -688,6 +688,13 @@ QByteArray encodeWithQt(const QImage& image, const char* format)
     return bytes;
 }
 
+QByteArray flatJpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return encodeWithQt(image, "JPG");
+}
+
 std::vector<PictureFixture> pictureFixtures()
 {
     using V = PictureVerdict;

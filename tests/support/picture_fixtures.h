@@ -25,6 +25,8 @@ QImage photoLikeImage(int width, int height, unsigned seed);
 QByteArray encodeJpeg(const QImage& image, bool progressive, int quality = 90, bool arithmetic = false);
 QByteArray encodeGif(const QImage& image, int frames);
 QByteArray encodeWithQt(const QImage& image, const char* format);
+// A dark cyan picture of that size in a JPEG as Qt writes one.
+QByteArray flatJpeg(int width, int height);
 
 // A TIFF written by libtiff: samples `bits` wide (a ramp, or stripes for the fax codings) in
 // strips of 8 rows or 16 × 16 tiles, interleaved or one plane a channel. Photometric and
