@@ -19,13 +19,6 @@
 
 namespace {
 
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 // The least thread CPU time of `runs` calls: what the work costs when it has a core to itself.
 template <typename F>
 double leastMs(int runs, F work)

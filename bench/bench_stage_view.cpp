@@ -54,11 +54,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 struct Figures {
     double shownMs = 0;    // click to the picture on screen
     double wholeMs = 0;    // click to the whole picture on screen
@@ -71,13 +66,6 @@ struct Figures {
     int zoomSteps = 0;
     double peakMb = 0;     // VmHWM at the end
 };
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 void sendMouse(Stage& stage, QEvent::Type type, QPoint at)
 {
@@ -104,29 +92,13 @@ Figures measureNew(const QString& photo)
     stage.repaint();
 
     // A 5 ms timer's ticks show how long the GUI thread was away.
-    QTimer pulse;
-    pulse.setTimerType(Qt::PreciseTimer);
-    pulse.setInterval(5);
-    auto last = Clock::now();
-    double largest = 0;
-    double lastCpu = threadCpuMs();
-    double largestCpu = 0;
-    QObject::connect(&pulse, &QTimer::timeout, [&] {
-        largest = std::max(largest, msSince(last));
-        last = Clock::now();
-        const double cpu = threadCpuMs();
-        largestCpu = std::max(largestCpu, cpu - lastCpu);
-        lastCpu = cpu;
-    });
+    GapWatch pulse;
     // The machine's own noise first: the pulse for a second with nothing to do.
     pulse.start();
-    last = Clock::now();
     for (const auto idleEnd = Clock::now() + std::chrono::seconds(1); Clock::now() < idleEnd;)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    f.idleGapMs = std::max(largest, msSince(last));
     pulse.stop();
-    largest = 0;
-    largestCpu = 0;
+    f.idleGapMs = pulse.gapMs;
 
     bool shown = false;
     const auto start = Clock::now();
@@ -140,15 +112,14 @@ Figures measureNew(const QString& photo)
             f.wholeMs = msSince(start);
     });
     pulse.start();
-    last = Clock::now();
     stage.showItem(photo);
     stage.repaint();
     // Blocks until something arrives (the pulse at the latest), so the wait takes no core.
     while (!stage.pictureWhole())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    f.clickGapMs = std::max(largest, msSince(last));
-    f.clickWorkMs = std::max(largestCpu, threadCpuMs() - lastCpu);
     pulse.stop();
+    f.clickGapMs = pulse.gapMs;
+    f.clickWorkMs = pulse.workMs;
 
     while (stage.currentZoom() < 2000) {
         const auto step = Clock::now();
@@ -254,29 +225,18 @@ Hostile hostileNew(const QString& path)
     Stage stage;
     stage.setUp();
     waitExposed(stage);
-    QTimer pulse;
-    pulse.setTimerType(Qt::PreciseTimer);
-    pulse.setInterval(5);
-    auto last = Clock::now();
-    double lastCpu = threadCpuMs();
-    QObject::connect(&pulse, &QTimer::timeout, [&] {
-        h.gapMs = std::max(h.gapMs, msSince(last));
-        last = Clock::now();
-        const double cpu = threadCpuMs();
-        h.workMs = std::max(h.workMs, cpu - lastCpu);
-        lastCpu = cpu;
-    });
+    GapWatch pulse;
     pulse.start();
     const auto start = Clock::now();
-    last = start;
     stage.showItem(path);
     stage.repaint();
     while (!stage.pictureWhole())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     stage.repaint();
     h.wholeMs = msSince(start);
-    h.gapMs = std::max(h.gapMs, msSince(last));
-    h.workMs = std::max(h.workMs, threadCpuMs() - lastCpu);
+    pulse.stop();
+    h.gapMs = pulse.gapMs;
+    h.workMs = pulse.workMs;
     h.peakMb = statusKb("VmHWM") / 1024.0;
     h.shown = stage.pictureSourceSize();
     return h;
