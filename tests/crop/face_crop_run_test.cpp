@@ -2,7 +2,6 @@
 // the log, the lines and exit statuses, and each output's face found again where an ID photo
 // has it; the command line's files are byte for byte the window's.
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -12,7 +11,6 @@
 #include <cstdio>
 #include <map>
 
-#include "app/command_line.h"
 #include "command_line_run.h"
 #include "files/files.h"
 #include "crop/crop_list_model.h"
@@ -23,6 +21,7 @@
 #include "picture/face_finder.h"
 #include "pool/worker_pool.h"
 #include "face_photos.h"
+#include "picture_fixtures.h"
 #include "window_fixture.h"
 
 namespace {
@@ -72,20 +71,11 @@ protected:
         const QImage edge = composedPhoto({1200, 900}, sceneBackground({1200, 900}, 5), portrait, {-250, 60, 840, 840});
         sources[QStringLiteral("a.photo.jpg")] = jpegStoredWithOrientation(camera, 1);
         sources[QStringLiteral("b.jpg")] = jpegStoredWithOrientation(tall, 6);
-        sources[QStringLiteral("c.png")] = png(edge);
-        sources[QStringLiteral("d.png")] = png(cat);
+        sources[QStringLiteral("c.png")] = pngWithQt(edge);
+        sources[QStringLiteral("d.png")] = pngWithQt(cat);
         sources[QStringLiteral("e.jpg")] = QByteArray("\xFF\xD8\xFF this is no picture", 21);
         for (const auto& [name, bytes] : sources)
             ASSERT_TRUE(files::writeWhole(srcPath(name), bytes));
-    }
-
-    static QByteArray png(const QImage& image)
-    {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
     }
 
     QString srcPath(const QString& name) const { return src.path() + QLatin1Char('/') + name; }

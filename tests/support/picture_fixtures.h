@@ -39,6 +39,10 @@ inline QByteArray encodeJpeg(const QImage& image, bool progressive, int quality 
 }
 QByteArray encodeGif(const QImage& image, int frames);
 QByteArray encodeWithQt(const QImage& image, const char* format);
+inline QByteArray pngWithQt(const QImage& image)
+{
+    return encodeWithQt(image, "PNG");
+}
 // A dark cyan picture of that size in a JPEG as Qt writes one.
 QByteArray flatJpeg(int width, int height);
 
