@@ -303,12 +303,7 @@ QByteArray forgedJpeg()
 {
     QImage small(16, 16, QImage::Format_RGB32);
     small.fill(Qt::gray);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(small);
+    QByteArray bytes = jpegOf(small, -1, true);
     const qsizetype sof = bytes.indexOf("\xFF\xC2");
     if (sof < 0)
         return {};
@@ -388,18 +383,6 @@ QImage cameraSizePhoto(const QString& source)
     return large;
 }
 
-QByteArray progressiveJpegOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    return bytes;
-}
-
 // The reference: the quarter-size decode as the stage's worker does it, the file read first,
 // the best of three.
 double scaledDecodeMs(const QString& path)
@@ -428,7 +411,7 @@ bool measureFirstPictures(const QString& folder)
     } photos[] = {
         {"baseline JPEG with an Exif thumbnail", QStringLiteral("baseline.jpg"),
          exiffixtures::withExif(jpegOf(photo), 1, thumbnail)},
-        {"progressive JPEG", QStringLiteral("progressive.jpg"), progressiveJpegOf(photo)},
+        {"progressive JPEG", QStringLiteral("progressive.jpg"), jpegOf(photo, 90, true)},
     };
     std::printf("stage's first picture of a 6000 x 4000 photo made from %s\n",
                 source.isEmpty() ? "generated gradients (no real photo installed)" : qPrintable(source));
