@@ -54,8 +54,7 @@ QImage decoded(const QByteArray& jpeg)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessTold();
     QApplication app(argc, argv);
     const QImage portrait(QStringLiteral(SAMPLE_PICTURES "/astronaut.png"));
     if (portrait.isNull()) {
