@@ -4,6 +4,7 @@
 // size. Goal for a click that places by the face: the search adds at most 30 ms.
 #include "picture/face_finder.h"
 #include "bench_support.h"
+#include "face_photos.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -18,13 +19,6 @@
 #include <thread>
 
 namespace {
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 // The least thread CPU time of `runs` calls: what the work costs when it has a core to itself.
 template <typename F>
@@ -60,8 +54,7 @@ QImage decoded(const QByteArray& jpeg)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessTold();
     QApplication app(argc, argv);
     const QImage portrait(QStringLiteral(SAMPLE_PICTURES "/astronaut.png"));
     if (portrait.isNull()) {
@@ -83,13 +76,7 @@ int main(int argc, char** argv)
     std::printf("a thread's first search: %.2f ms CPU, its second %.2f ms\n", firstMs, secondMs);
 
     // A camera-size photo reduced as the stage shows it, beside the portrait alone.
-    QImage camera(3000, 2000, QImage::Format_RGB32);
-    camera.fill(QColor(96, 120, 104));
-    {
-        QPainter p(&camera);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRect(1000, 30, 1946, 1946), portrait);
-    }
+    const QImage camera = cameraPhoto(portrait);
     const struct {
         const char* what;
         QImage picture;

@@ -39,18 +39,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 // The largest raster picture in the system's wallpaper folders, or none.
 QString wallpaperPhoto()
 {
@@ -138,20 +126,11 @@ public:
     // The GUI thread's largest gap over a second with nothing to do: the machine's own noise.
     double idleGap()
     {
-        QTimer pulse;
-        pulse.setTimerType(Qt::PreciseTimer);
-        pulse.setInterval(5);
-        auto last = Clock::now();
-        double largest = 0;
-        QObject::connect(&pulse, &QTimer::timeout, [&] {
-            largest = std::max(largest, msSince(last));
-            last = Clock::now();
-        });
+        GapWatch pulse;
         pulse.start();
-        last = Clock::now();
         for (const auto end = Clock::now() + std::chrono::seconds(1); Clock::now() < end;)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return largest;
+        return pulse.gapMs;
     }
 
     Click click(int row, bool ticked)
@@ -165,18 +144,7 @@ public:
         bool shown = false;
         bool whole = false;
         bool placed = false;
-        QTimer pulse;
-        pulse.setTimerType(Qt::PreciseTimer);
-        pulse.setInterval(5);
-        auto last = Clock::now();
-        double lastCpu = threadCpuMs();
-        QObject::connect(&pulse, &QTimer::timeout, [&] {
-            c.gapMs = std::max(c.gapMs, msSince(last));
-            last = Clock::now();
-            const double cpu = threadCpuMs();
-            c.workMs = std::max(c.workMs, cpu - lastCpu);
-            lastCpu = cpu;
-        });
+        GapWatch pulse;
         const auto start = Clock::now();
         // After the page's own handlers: the stage has its picture, or its placement, by then.
         const QMetaObject::Connection arrived = QObject::connect(stage, &Stage::pictureArrived, [&](bool isWhole) {
@@ -197,16 +165,14 @@ public:
                 c.placedMs = msSince(start);
         });
         pulse.start();
-        last = Clock::now();
-        lastCpu = threadCpuMs();
         const QRect item = view->visualRect(window->cropPage()->listModel().index(row, 1));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
         // Blocks until something arrives (the pulse at the latest), so the wait takes no core.
         while (!whole || (ticked && !placed))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        c.gapMs = std::max(c.gapMs, msSince(last));
-        c.workMs = std::max(c.workMs, threadCpuMs() - lastCpu);
         pulse.stop();
+        c.gapMs = pulse.gapMs;
+        c.workMs = pulse.workMs;
         QObject::disconnect(arrived);
         QObject::disconnect(sought);
         return c;
@@ -243,8 +209,7 @@ const char* verdict(bool met)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessTold();
     QApplication app(argc, argv);
     const int clicks = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
 

@@ -32,18 +32,6 @@ const char* const filter = "*.jpg;*.jpeg;*.bmp (*.[jJ][pP][gG] *.[jJ][pP][eE][gG
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point t)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
-}
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
 struct Opening {
     double seconds = 0;
     double gapMs = 0;
@@ -57,21 +45,8 @@ struct Opening {
 Opening measure(const std::function<void()>& open, const std::function<bool()>& whole)
 {
     Opening o;
-    QTimer pulse;
-    pulse.setTimerType(Qt::PreciseTimer);
-    pulse.setInterval(5);
-    auto last = Clock::now();
-    double lastCpu = threadCpuMs();
-    QObject::connect(&pulse, &QTimer::timeout, [&] {
-        o.gapMs = std::max(o.gapMs, msSince(last));
-        last = Clock::now();
-        const double cpu = threadCpuMs();
-        o.workMs = std::max(o.workMs, cpu - lastCpu);
-        lastCpu = cpu;
-    });
+    GapWatch pulse;
     pulse.start();
-    last = Clock::now();
-    lastCpu = threadCpuMs();
     const auto start = Clock::now();
     open();
     // Blocks until something arrives (the pulse at the latest), so the wait takes no core.
@@ -79,8 +54,9 @@ Opening measure(const std::function<void()>& open, const std::function<bool()>& 
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
     o.seconds = secondsSince(start);
-    o.gapMs = std::max(o.gapMs, msSince(last));
-    o.workMs = std::max(o.workMs, threadCpuMs() - lastCpu);
+    pulse.stop();
+    o.gapMs = pulse.gapMs;
+    o.workMs = pulse.workMs;
     return o;
 }
 
@@ -134,8 +110,7 @@ double median(std::vector<double> v)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessTold();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QByteArray folder = files::nameToBytes(dir.path());

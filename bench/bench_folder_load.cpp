@@ -38,8 +38,7 @@ int bareListing(const QByteArray& folder)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessTold();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     const QByteArray folder = dir.path().toUtf8();

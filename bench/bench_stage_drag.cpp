@@ -4,6 +4,7 @@
 // Goal: largest gap <= 16 ms.
 #include "crop/drawn_picture.h"
 #include "crop/stage.h"
+#include "bench_support.h"
 #include "photo_set.h"
 
 #include <QApplication>
@@ -95,8 +96,7 @@ DragFigures measure(const QByteArray& photo, int rounds, int moves)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessTold();
     QApplication app(argc, argv);
     const QByteArray large = jpegOf(photoLike(6000, 4000, 1, 12));
     const QByteArray small = jpegOf(photoLike(600, 400, 1, 12));

@@ -54,11 +54,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double msSince(Clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
 struct Figures {
     double shownMs = 0;    // click to the picture on screen
     double wholeMs = 0;    // click to the whole picture on screen
@@ -71,13 +66,6 @@ struct Figures {
     int zoomSteps = 0;
     double peakMb = 0;     // VmHWM at the end
 };
-
-double threadCpuMs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
 
 void sendMouse(Stage& stage, QEvent::Type type, QPoint at)
 {
@@ -104,29 +92,13 @@ Figures measureNew(const QString& photo)
     stage.repaint();
 
     // A 5 ms timer's ticks show how long the GUI thread was away.
-    QTimer pulse;
-    pulse.setTimerType(Qt::PreciseTimer);
-    pulse.setInterval(5);
-    auto last = Clock::now();
-    double largest = 0;
-    double lastCpu = threadCpuMs();
-    double largestCpu = 0;
-    QObject::connect(&pulse, &QTimer::timeout, [&] {
-        largest = std::max(largest, msSince(last));
-        last = Clock::now();
-        const double cpu = threadCpuMs();
-        largestCpu = std::max(largestCpu, cpu - lastCpu);
-        lastCpu = cpu;
-    });
+    GapWatch pulse;
     // The machine's own noise first: the pulse for a second with nothing to do.
     pulse.start();
-    last = Clock::now();
     for (const auto idleEnd = Clock::now() + std::chrono::seconds(1); Clock::now() < idleEnd;)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    f.idleGapMs = std::max(largest, msSince(last));
     pulse.stop();
-    largest = 0;
-    largestCpu = 0;
+    f.idleGapMs = pulse.gapMs;
 
     bool shown = false;
     const auto start = Clock::now();
@@ -140,15 +112,14 @@ Figures measureNew(const QString& photo)
             f.wholeMs = msSince(start);
     });
     pulse.start();
-    last = Clock::now();
     stage.showItem(photo);
     stage.repaint();
     // Blocks until something arrives (the pulse at the latest), so the wait takes no core.
     while (!stage.pictureWhole())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    f.clickGapMs = std::max(largest, msSince(last));
-    f.clickWorkMs = std::max(largestCpu, threadCpuMs() - lastCpu);
     pulse.stop();
+    f.clickGapMs = pulse.gapMs;
+    f.clickWorkMs = pulse.workMs;
 
     while (stage.currentZoom() < 2000) {
         const auto step = Clock::now();
@@ -254,29 +225,18 @@ Hostile hostileNew(const QString& path)
     Stage stage;
     stage.setUp();
     waitExposed(stage);
-    QTimer pulse;
-    pulse.setTimerType(Qt::PreciseTimer);
-    pulse.setInterval(5);
-    auto last = Clock::now();
-    double lastCpu = threadCpuMs();
-    QObject::connect(&pulse, &QTimer::timeout, [&] {
-        h.gapMs = std::max(h.gapMs, msSince(last));
-        last = Clock::now();
-        const double cpu = threadCpuMs();
-        h.workMs = std::max(h.workMs, cpu - lastCpu);
-        lastCpu = cpu;
-    });
+    GapWatch pulse;
     pulse.start();
     const auto start = Clock::now();
-    last = start;
     stage.showItem(path);
     stage.repaint();
     while (!stage.pictureWhole())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     stage.repaint();
     h.wholeMs = msSince(start);
-    h.gapMs = std::max(h.gapMs, msSince(last));
-    h.workMs = std::max(h.workMs, threadCpuMs() - lastCpu);
+    pulse.stop();
+    h.gapMs = pulse.gapMs;
+    h.workMs = pulse.workMs;
     h.peakMb = statusKb("VmHWM") / 1024.0;
     h.shown = stage.pictureSourceSize();
     return h;
@@ -343,12 +303,7 @@ QByteArray forgedJpeg()
 {
     QImage small(16, 16, QImage::Format_RGB32);
     small.fill(Qt::gray);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setProgressiveScanWrite(true);
-    writer.write(small);
+    QByteArray bytes = jpegOf(small, -1, true);
     const qsizetype sof = bytes.indexOf("\xFF\xC2");
     if (sof < 0)
         return {};
@@ -428,18 +383,6 @@ QImage cameraSizePhoto(const QString& source)
     return large;
 }
 
-QByteArray progressiveJpegOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    writer.setProgressiveScanWrite(true);
-    writer.write(image);
-    return bytes;
-}
-
 // The reference: the quarter-size decode as the stage's worker does it, the file read first,
 // the best of three.
 double scaledDecodeMs(const QString& path)
@@ -468,7 +411,7 @@ bool measureFirstPictures(const QString& folder)
     } photos[] = {
         {"baseline JPEG with an Exif thumbnail", QStringLiteral("baseline.jpg"),
          exiffixtures::withExif(jpegOf(photo), 1, thumbnail)},
-        {"progressive JPEG", QStringLiteral("progressive.jpg"), progressiveJpegOf(photo)},
+        {"progressive JPEG", QStringLiteral("progressive.jpg"), jpegOf(photo, 90, true)},
     };
     std::printf("stage's first picture of a 6000 x 4000 photo made from %s\n",
                 source.isEmpty() ? "generated gradients (no real photo installed)" : qPrintable(source));
@@ -571,8 +514,7 @@ bool measureRowPicture(const QString& folder)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    drawOffscreenUnlessTold();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() == 3)

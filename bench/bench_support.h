@@ -1,10 +1,12 @@
 #pragma once
 // Small helpers the benchmarks share: a stand-in for the dialogs, the process's memory,
-// and a clock.
+// clocks, and the GUI thread's pulse.
 #include <QFile>
 #include <QString>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <deque>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -48,6 +50,71 @@ inline double secondsSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// Benchmarks draw off screen unless QT_QPA_PLATFORM names a platform; call before QApplication.
+inline void drawOffscreenUnlessTold()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+inline double msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The calling thread's own CPU time.
+inline double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The GUI thread's pulse while something runs: a 5 ms timer whose ticks show the largest gap
+// the thread went without serving it, and the thread's own CPU time between two ticks at most.
+// A gap longer than that work was the thread waiting for a core.
+class GapWatch {
+public:
+    double gapMs = 0;
+    double workMs = 0;
+
+    GapWatch()
+    {
+        timer.setTimerType(Qt::PreciseTimer);
+        timer.setInterval(5);
+        QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
+    }
+    // Starts afresh.
+    void start()
+    {
+        gapMs = 0;
+        workMs = 0;
+        last = std::chrono::steady_clock::now();
+        lastCpu = threadCpuMs();
+        timer.start();
+    }
+    // Stops it; the time since the last tick counts as a gap too.
+    void stop()
+    {
+        tick();
+        timer.stop();
+    }
+
+private:
+    void tick()
+    {
+        gapMs = std::max(gapMs, msSince(last));
+        last = std::chrono::steady_clock::now();
+        const double cpu = threadCpuMs();
+        workMs = std::max(workMs, cpu - lastCpu);
+        lastCpu = cpu;
+    }
+
+    QTimer timer;
+    std::chrono::steady_clock::time_point last;
+    double lastCpu = 0;
+};
 
 extern char** environ;
 

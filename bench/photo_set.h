@@ -31,13 +31,15 @@ inline QImage photoLike(int width, int height, unsigned seed, int noiseAmplitude
     return image;
 }
 
-inline QByteArray jpegOf(const QImage& image, int quality = 90)
+// A JPEG as Qt writes one; quality -1 is Qt's own default.
+inline QByteArray jpegOf(const QImage& image, int quality = 90, bool progressive = false)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "jpeg");
     writer.setQuality(quality);
+    writer.setProgressiveScanWrite(progressive);
     writer.write(image);
     return bytes;
 }

@@ -1,6 +1,5 @@
 // The command line: its usage, its formats, names that are not UTF-8, and the same outcome
 // for every entry as the window's grid.
-#include <QBuffer>
 #include <QtEndian>
 #include <QCheckBox>
 #include <QDir>
@@ -19,6 +18,7 @@
 #include <unistd.h>
 
 #include "app/command_line.h"
+#include "command_line_run.h"
 #include "files/files.h"
 #include "verify/verification_grid.h"
 #include "picture_fixtures.h"
@@ -26,50 +26,6 @@
 #include "scratch_folder.h"
 #include "window_fixture.h"
 #include "zip_fixtures.h"
-
-namespace {
-struct Outcome {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-QByteArray readBack(std::FILE* file)
-{
-    std::fflush(file);
-    std::rewind(file);
-    QByteArray bytes;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        bytes.append(chunk, qsizetype(n));
-    std::fclose(file);
-    return bytes;
-}
-
-// The command line in this process, its output caught.
-Outcome runWith(std::vector<QByteArray> args)
-{
-    args.insert(args.begin(), "batchpic");
-    std::vector<char*> argv;
-    for (QByteArray& a : args)
-        argv.push_back(a.data());
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = runCommandLine(int(argv.size()), argv.data(), out, err);
-    return {status, readBack(out), readBack(err)};
-}
-
-QByteArray jpegOf(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
-} // namespace
 
 TEST(CommandLine, UsageErrorsAndQuestionsAnswerAsAUserExpects)
 {
@@ -92,15 +48,15 @@ TEST(CommandLine, UsageErrorsAndQuestionsAnswerAsAUserExpects)
     };
     for (const auto& [args, status] : cases) {
         SCOPED_TRACE(args.back().constData());
-        const Outcome run = runWith(args);
+        const CommandLineRun run = runCommandLineWith(args);
         EXPECT_EQ(run.status, status);
         if (status == 2)
             EXPECT_TRUE(run.err.startsWith("batchpic: ")) << run.err.constData();
     }
-    EXPECT_TRUE(runWith({"--help"}).out.contains("batchpic verify FOLDER"));
-    EXPECT_TRUE(runWith({"verify", "--help"}).out.contains("batchpic verify FOLDER"));
-    EXPECT_TRUE(runWith({"verify", "/tmp", "--frobnicate"}).err.startsWith("batchpic: unknown option --frobnicate\n"));
-    EXPECT_TRUE(runWith({"--version"}).out.startsWith("batchpic "));
+    EXPECT_TRUE(runCommandLineWith({"--help"}).out.contains("batchpic verify FOLDER"));
+    EXPECT_TRUE(runCommandLineWith({"verify", "--help"}).out.contains("batchpic verify FOLDER"));
+    EXPECT_TRUE(runCommandLineWith({"verify", "/tmp", "--frobnicate"}).err.startsWith("batchpic: unknown option --frobnicate\n"));
+    EXPECT_TRUE(runCommandLineWith({"--version"}).out.startsWith("batchpic "));
 }
 
 class CommandLineTest : public WindowFixture {
@@ -117,12 +73,12 @@ protected:
     }
     void fill()
     {
-        write("fits.jpg", jpegOf(300, 200));
-        write("wide.jpg", jpegOf(700, 200));
+        write("fits.jpg", flatJpeg(300, 200));
+        write("wide.jpg", flatJpeg(700, 200));
         write("notes.txt", "text");
-        const QByteArray cut = jpegOf(400, 300);
+        const QByteArray cut = flatJpeg(400, 300);
         write("cut.jpg", cut.left(cut.size() / 2));
-        write("\xb3\xac\xb4\xf3\xcd\xbc.jpg", jpegOf(40, 40)); // GBK 超大图.jpg
+        write("\xb3\xac\xb4\xf3\xcd\xbc.jpg", flatJpeg(40, 40)); // GBK 超大图.jpg
     }
 };
 
@@ -138,7 +94,7 @@ TEST_F(CommandLineTest, EveryEntryGetsTheOutcomeTheGridGivesIt)
         fromGrid[files::nameToBytes(grid->cellText(r, 1))] = (grid->cellText(r, 4) + '\t' + grid->cellText(r, 5) + '\t' + grid->cellText(r, 6)).toUtf8();
     ASSERT_EQ(fromGrid.size(), 5u);
 
-    const Outcome run = runWith({"verify", files::nameToBytes(dir.path())});
+    const CommandLineRun run = runCommandLineWith({"verify", files::nameToBytes(dir.path())});
     EXPECT_EQ(run.status, 1) << "some entries failed";
     QList<QByteArray> lines = run.out.split('\n');
     ASSERT_EQ(lines.size(), 7); // five entries, the summary, the final newline
@@ -155,12 +111,12 @@ TEST_F(CommandLineTest, CsvAndJsonCarryTheSameWithNamesKeptOrEscaped)
 {
     fill();
     const QByteArray gbk = files::nameToBytes(dir.path()) + "/\xb3\xac\xb4\xf3\xcd\xbc.jpg";
-    const Outcome csv = runWith({"verify", files::nameToBytes(dir.path()), "--format", "csv", "--no-limit"});
+    const CommandLineRun csv = runCommandLineWith({"verify", files::nameToBytes(dir.path()), "--format", "csv", "--no-limit"});
     EXPECT_TRUE(csv.out.startsWith("path,resolution,result,reason\r\n"));
     EXPECT_TRUE(csv.out.contains("\"" + gbk + "\",\"40*40\",\"" + QStringLiteral("成功").toUtf8() + "\""));
     EXPECT_EQ(csv.err, QStringLiteral("成功：3 失败：2\n").toUtf8());
 
-    const Outcome json = runWith({"verify", files::nameToBytes(dir.path()), "--format", "json", "--limit", "1000*1000", "--threads", "3"});
+    const CommandLineRun json = runCommandLineWith({"verify", files::nameToBytes(dir.path()), "--format", "json", "--limit", "1000*1000", "--threads", "3"});
     EXPECT_EQ(json.status, 1);
     QList<QByteArray> lines = json.out.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 6);
@@ -187,11 +143,11 @@ void writeTree(const QString& top)
     const QByteArray root = files::nameToBytes(top);
     for (const char* folder : {"/sub", "/sub/deeper", "/.hidden", "/other"})
         ASSERT_EQ(::mkdir((root + folder).constData(), 0755), 0);
-    const QByteArray cut = jpegOf(400, 300);
+    const QByteArray cut = flatJpeg(400, 300);
     const std::pair<const char*, QByteArray> entries[] = {
-        {"/a.jpg", jpegOf(300, 200)},         {"/sub/b.jpg", jpegOf(700, 200)},   {"/sub/deeper/c.txt", "text"},
-        {"/sub/deeper/d.jpg", cut.left(cut.size() / 2)}, {"/.hidden/e.jpg", jpegOf(40, 40)}, {"/other/f.jpg", jpegOf(50, 60)},
-        {"/other/\xb3\xac.jpg", jpegOf(20, 20)},
+        {"/a.jpg", flatJpeg(300, 200)},         {"/sub/b.jpg", flatJpeg(700, 200)},   {"/sub/deeper/c.txt", "text"},
+        {"/sub/deeper/d.jpg", cut.left(cut.size() / 2)}, {"/.hidden/e.jpg", flatJpeg(40, 40)}, {"/other/f.jpg", flatJpeg(50, 60)},
+        {"/other/\xb3\xac.jpg", flatJpeg(20, 20)},
     };
     for (const auto& [name, bytes] : entries)
         ASSERT_TRUE(files::writeWhole(files::nameFromBytes(root + name), bytes));
@@ -214,8 +170,8 @@ TEST(CommandLineTree, RecursiveWalksEverySubFolderDepthFirstAndGoesOnPastAnUnrea
     writeTree(dir.path());
     const QByteArray top = files::nameToBytes(dir.path());
     files::faults::deny(dir.path() + QStringLiteral("/other"));
-    const Outcome run = runWith({"verify", top, "--recursive"});
-    const Outcome again = runWith({"verify", top, "--recursive"});
+    const CommandLineRun run = runCommandLineWith({"verify", top, "--recursive"});
+    const CommandLineRun again = runCommandLineWith({"verify", top, "--recursive"});
     files::faults::clear();
     emptyFolder(dir.path());
 
@@ -255,7 +211,7 @@ TEST(CommandLineTree, FilesFromChecksExactlyTheListedPathsInOrder)
     QTemporaryDir dir;
     writeTree(dir.path());
     const QByteArray top = files::nameToBytes(dir.path());
-    ASSERT_TRUE(files::writeWhole(files::nameFromBytes(top + "/line\nbreak.jpg"), jpegOf(10, 10)));
+    ASSERT_TRUE(files::writeWhole(files::nameFromBytes(top + "/line\nbreak.jpg"), flatJpeg(10, 10)));
     const std::vector<QByteArray> listed = {top + "/other/\xb3\xac.jpg", "sub/b.jpg", top + "/missing.jpg", top + "/a.jpg",
                                             top + "/a.jpg"};
     for (const bool null : {false, true}) {
@@ -302,7 +258,7 @@ TEST(CommandLineTree, ShardsRunThroughGnuParallelAddUpToOneWholeRun)
     ASSERT_TRUE(QDir().mkpath(top));
     writeTree(top);
     for (int i = 0; i < 40; ++i)
-        ASSERT_TRUE(files::writeWhole(top + QStringLiteral("/sub/p%1.jpg").arg(i), jpegOf(100 + 20 * i, 100)));
+        ASSERT_TRUE(files::writeWhole(top + QStringLiteral("/sub/p%1.jpg").arg(i), flatJpeg(100 + 20 * i, 100)));
     ::unlink(files::nameToBytes(top + QStringLiteral("/sub/loop")).constData()); // find lists links as well
 
     auto shell = [](const QString& command) {
@@ -345,7 +301,7 @@ TEST(CommandLineTree, ShardsRunThroughGnuParallelAddUpToOneWholeRun)
 TEST(CommandLineProgram, AReportThatCannotBeWrittenIsStatusTwoWithTheReason)
 {
     QTemporaryDir one;
-    ASSERT_TRUE(files::writeWhole(one.path() + QStringLiteral("/a.jpg"), jpegOf(100, 100)));
+    ASSERT_TRUE(files::writeWhole(one.path() + QStringLiteral("/a.jpg"), flatJpeg(100, 100)));
     QTemporaryDir many;
     for (int i = 0; i < 300; ++i)
         ASSERT_TRUE(files::writeWhole(many.path() + QStringLiteral("/notes%1.txt").arg(i), "text"));
@@ -397,7 +353,7 @@ TEST(CommandLineProgram, StandardErrorCarriesNoDecoderChatter)
 TEST(CommandLineProgram, RunsWithoutADisplayAndAllSoundIsStatusZero)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/a.jpg"), jpegOf(100, 100)));
+    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/a.jpg"), flatJpeg(100, 100)));
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("DISPLAY"));
@@ -486,7 +442,7 @@ TEST(CommandLineNames, ANameThatForgesALineIsOneFailedEntryInEveryFormat)
     const QByteArray failure = QStringLiteral("失败").toUtf8();
     for (const char* format : {"text", "csv", "json"}) {
         SCOPED_TRACE(format);
-        const Outcome run = runWith({"verify", top, "--format", format});
+        const CommandLineRun run = runCommandLineWith({"verify", top, "--format", format});
         EXPECT_EQ(run.status, 1);
         ASSERT_TRUE(run.out.endsWith('\n'));
         QList<QByteArray> lines = run.out.chopped(1).split('\n');
@@ -533,7 +489,7 @@ TEST(CommandLineProgram, DoubleDashEndsTheOptions)
     QTemporaryDir dir;
     for (const char* folder : {"/-x", "/--help"}) {
         ASSERT_TRUE(QDir().mkpath(dir.path() + QLatin1String(folder)));
-        ASSERT_TRUE(files::writeWhole(dir.path() + QLatin1String(folder) + QStringLiteral("/a.jpg"), jpegOf(10, 10)));
+        ASSERT_TRUE(files::writeWhole(dir.path() + QLatin1String(folder) + QStringLiteral("/a.jpg"), flatJpeg(10, 10)));
     }
     const std::pair<QStringList, QByteArray> cases[] = {
         {{QStringLiteral("verify"), QStringLiteral("--"), QStringLiteral("-x")}, "-x"},
@@ -556,7 +512,7 @@ TEST(CommandLineProgram, DoubleDashEndsTheOptions)
 TEST(CommandLineProgram, AReportToAClosedOrFullStreamIsStatusTwo)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/a.jpg"), jpegOf(10, 10)));
+    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/a.jpg"), flatJpeg(10, 10)));
     const QByteArray badDescriptor = QByteArray("batchpic: cannot write the report: ") + std::strerror(EBADF) + '\n';
     struct Case {
         const char* redirections; // for the shell
@@ -599,15 +555,15 @@ TEST(CommandLineArchives, AnArchiveIsReadLikeAFolderWhereverItIsNamed)
     const QByteArray liSi = "\xd6\xa4\xbc\xfe\xd5\xd5/\xc0\xee\xcb\xc4.jpg"; // GBK 证件照/李四.jpg
     ZipFixtureMember locked{"locked.jpg", "\x13\x37 encrypted bytes"};
     locked.encrypted = true;
-    ASSERT_TRUE(writeZip(dir.path() + "/photos.zip", {{zhangSan, jpegOf(300, 200), true},
+    ASSERT_TRUE(writeZip(dir.path() + "/photos.zip", {{zhangSan, flatJpeg(300, 200), true},
                                                       {"\xd6\xa4\xbc\xfe\xd5\xd5/", {}},
-                                                      {liSi, jpegOf(30, 20)},
-                                                      {"wide.jpg", jpegOf(700, 200), true},
-                                                      {"../escape.jpg", jpegOf(10, 10)},
+                                                      {liSi, flatJpeg(30, 20)},
+                                                      {"wide.jpg", flatJpeg(700, 200), true},
+                                                      {"../escape.jpg", flatJpeg(10, 10)},
                                                       locked,
                                                       {"notes.txt", "text"}}));
     const QByteArray cutPicture = encodeJpeg(photoLikeImage(200, 150, 5), false);
-    const std::vector<ZipFixtureMember> cutMembers = {{"one.jpg", jpegOf(20, 20)}, {"two.jpg", cutPicture}, {"three.jpg", jpegOf(20, 20)}};
+    const std::vector<ZipFixtureMember> cutMembers = {{"one.jpg", flatJpeg(20, 20)}, {"two.jpg", cutPicture}, {"three.jpg", flatJpeg(20, 20)}};
     ASSERT_TRUE(writeZip(dir.path() + "/cut.zip", cutMembers));
     ASSERT_TRUE(cutFile(dir.path() + "/cut.zip", zipBytes(cutMembers).indexOf("two.jpg") + 7 + cutPicture.size() / 2));
     ASSERT_TRUE(files::writeWhole(dir.path() + "/fake.zip", "no archive at all"));
@@ -647,7 +603,7 @@ TEST(CommandLineArchives, AnArchiveIsReadLikeAFolderWhereverItIsNamed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const Outcome run = runWith(c.args);
+        const CommandLineRun run = runCommandLineWith(c.args);
         EXPECT_EQ(run.status, c.status) << run.err.constData();
         if (c.status == 2) {
             EXPECT_TRUE(run.err.startsWith("batchpic: cannot read the folder " + top + "/fake.zip: ")) << run.err.constData();

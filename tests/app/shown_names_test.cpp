@@ -1,6 +1,5 @@
 // Every place that shows a file name shows it as the grid does: a GBK name decoded for
 // reading, never as replacement characters. The names stay the files' own bytes.
-#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,19 +16,7 @@
 #include "crop/stage.h"
 #include "verify/verification_grid.h"
 #include "crop_window_fixture.h"
-
-namespace {
-QByteArray jpeg(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG");
-    return bytes;
-}
-} // namespace
+#include "picture_fixtures.h"
 
 class ShownNamesTest : public CropWindowFixture {
 protected:
@@ -48,7 +35,7 @@ TEST_F(ShownNamesTest, AGbkNameReadsAsChineseWhereverItIsShown)
     const QString broken = files::nameFromBytes(files::nameToBytes(source) + "/\xbb\xb5.jpg");          // 坏.jpg
     ASSERT_TRUE(files::makeFolder(source));
     ASSERT_TRUE(files::makeFolder(output));
-    ASSERT_TRUE(files::writeWhole(picture, jpeg(40, 30)));
+    ASSERT_TRUE(files::writeWhole(picture, flatJpeg(40, 30)));
     ASSERT_TRUE(files::writeWhole(broken, "not a picture"));
     const QString readable = root.path() + QStringLiteral("/测试/");
 

@@ -1,7 +1,6 @@
 // "修改分辨率" on the real window: items added with "单个处理" or "选择图片路径", the output
 // files read back byte by byte, the log, the marks, and the window's title.
 #include <QApplication>
-#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +23,7 @@
 #include "verify/verification_grid.h"
 #include "verify/verification_run.h"
 #include "colour_fixtures.h"
+#include "picture_fixtures.h"
 #include "window_fixture.h"
 
 namespace {
@@ -50,15 +50,6 @@ QImage quadrants(int width, int height, int seed)
             image.setPixel(x, y, qRgb(r, g, b));
         }
     return image;
-}
-
-QByteArray png(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 quint32 le(const QByteArray& b, int at, int size)
@@ -154,7 +145,7 @@ protected:
         script->files.push_back(path);
         click("按钮_单文件选择");
     }
-    void addPicture(const QString& name, const QImage& image) { addSingle(write(name, png(image))); }
+    void addPicture(const QString& name, const QImage& image) { addSingle(write(name, pngWithQt(image))); }
     // The whole source folder through "选择图片路径".
     void loadSourceFolder()
     {
@@ -219,7 +210,7 @@ TEST_F(BatchResizeTest, AnItemBecomesAStretchedBmpNamedAfterItsWholeName)
 {
     const QImage source = quadrants(160, 90, 1);
     addPicture(QStringLiteral("a.png"), source);
-    const QByteArray sourceBytes = png(source);
+    const QByteArray sourceBytes = pngWithQt(source);
     // "▲" fills the folder box; a cancelled choice leaves it as it was.
     script->folders = {out.path(), QString()};
     click("按钮_选择分辨率修改路径");
@@ -292,7 +283,7 @@ TEST_F(BatchResizeTest, WithoutAFolderNothingRunsButTheLogIsCleared)
 TEST_F(BatchResizeTest, ItemsOfOneNameEachGetTheirOwnMarkAndTheFirstOutputStays)
 {
     const QImage a = quadrants(120, 80, 1);
-    const QString path = write(QStringLiteral("a.png"), png(a));
+    const QString path = write(QStringLiteral("a.png"), pngWithQt(a));
     addSingle(path);
     addSingle(path);
     addPicture(QStringLiteral("b.png"), quadrants(50, 60, 2));
@@ -313,7 +304,7 @@ TEST_F(BatchResizeTest, ItemsOfOneNameEachGetTheirOwnMarkAndTheFirstOutputStays)
 TEST_F(BatchResizeTest, AWidthTypedDuringARunSizesTheItemsHandledAfterwards)
 {
     for (int i = 0; i < 10; ++i)
-        write(QStringLiteral("p%1.png").arg(i), png(quadrants(40, 30, i)));
+        write(QStringLiteral("p%1.png").arg(i), pngWithQt(quadrants(40, 30, i)));
     loadSourceFolder();
     ASSERT_EQ(page().list().count(), 10);
 
@@ -379,7 +370,7 @@ TEST_F(BatchResizeTest, FailedItemsAreMarkedLoggedWithWhyAndLeaveNoOutput)
          [](const QString& s, const QString&) {
              QImage huge(3000, 3000, QImage::Format_RGB32);
              huge.fill(Qt::darkGreen);
-             ASSERT_TRUE(files::writeWhole(s, png(huge)));
+             ASSERT_TRUE(files::writeWhole(s, pngWithQt(huge)));
          },
          "图片过大"},
         {"last.png", true, none, succeeds},
@@ -387,7 +378,7 @@ TEST_F(BatchResizeTest, FailedItemsAreMarkedLoggedWithWhyAndLeaveNoOutput)
     std::map<QString, QByteArray> sourceBytes;
     for (size_t i = 0; i < cases.size(); ++i) {
         const QString name = QString::fromUtf8(cases[i].name);
-        sourceBytes[name] = cases[i].picture ? png(quadrants(60, 40, int(i))) : QByteArray("not a picture\n");
+        sourceBytes[name] = cases[i].picture ? pngWithQt(quadrants(60, 40, int(i))) : QByteArray("not a picture\n");
         addSingle(write(name, sourceBytes[name]));
     }
     for (const Case& c : cases)
@@ -552,7 +543,7 @@ TEST_P(OverlappingRunsTest, TheSecondStartIsRefusedWithoutAHang)
 {
     const Overlap o = GetParam();
     for (int i = 0; i < 4; ++i) {
-        const QByteArray picture = png(quadrants(40, 30, i));
+        const QByteArray picture = pngWithQt(quadrants(40, 30, i));
         addPicture(QStringLiteral("p%1.png").arg(i), quadrants(40, 30, i));
         ASSERT_TRUE(files::writeWhole(gridFolder.path() + QStringLiteral("/g%1.png").arg(i), picture));
     }
@@ -620,7 +611,7 @@ protected:
     void closeOnFirstHandOver()
     {
         for (int i = 0; i < 30; ++i)
-            write(QStringLiteral("p%1.png").arg(i), png(quadrants(400, 300, i)));
+            write(QStringLiteral("p%1.png").arg(i), pngWithQt(quadrants(400, 300, i)));
         loadSourceFolder();
         box("编辑框_修改存储路径")->setText(out.path());
         box("编辑框_裁剪图片存放路径")->setText(out.path());
@@ -705,7 +696,7 @@ TEST_F(BatchResizeTest, TheTitleCountsEitherRun)
     titles.clear();
     QTemporaryDir gridFolder;
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(files::writeWhole(gridFolder.path() + QStringLiteral("/g%1.png").arg(i), png(quadrants(40, 30, i))));
+        ASSERT_TRUE(files::writeWhole(gridFolder.path() + QStringLiteral("/g%1.png").arg(i), pngWithQt(quadrants(40, 30, i))));
     script->folders.push_back(gridFolder.path());
     click("按钮_选择");
     click("按钮_验证图片");

@@ -2,7 +2,6 @@
 // the log, the lines and exit statuses, and each output's face found again where an ID photo
 // has it; the command line's files are byte for byte the window's.
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -12,7 +11,7 @@
 #include <cstdio>
 #include <map>
 
-#include "app/command_line.h"
+#include "command_line_run.h"
 #include "files/files.h"
 #include "crop/crop_list_model.h"
 #include "crop/crop_page.h"
@@ -22,6 +21,7 @@
 #include "picture/face_finder.h"
 #include "pool/worker_pool.h"
 #include "face_photos.h"
+#include "picture_fixtures.h"
 #include "window_fixture.h"
 
 namespace {
@@ -52,36 +52,6 @@ const Row rows[] = {
     {"e.jpg", "裁剪失败", "图片无法读取", ""},           // no picture
 };
 
-struct Outcome {
-    int status;
-    QByteArray out;
-    QByteArray err;
-};
-
-QByteArray readBack(std::FILE* file)
-{
-    std::fflush(file);
-    std::rewind(file);
-    QByteArray bytes;
-    char chunk[4096];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;)
-        bytes.append(chunk, qsizetype(n));
-    std::fclose(file);
-    return bytes;
-}
-
-Outcome runWith(std::vector<QByteArray> args)
-{
-    args.insert(args.begin(), "batchpic");
-    std::vector<char*> argv;
-    for (QByteArray& a : args)
-        argv.push_back(a.data());
-    std::FILE* out = std::tmpfile();
-    std::FILE* err = std::tmpfile();
-    const int status = runCommandLine(int(argv.size()), argv.data(), out, err);
-    return {status, readBack(out), readBack(err)};
-}
-
 class FaceCropRunTest : public WindowFixture {
 protected:
     QTemporaryDir src;
@@ -101,20 +71,11 @@ protected:
         const QImage edge = composedPhoto({1200, 900}, sceneBackground({1200, 900}, 5), portrait, {-250, 60, 840, 840});
         sources[QStringLiteral("a.photo.jpg")] = jpegStoredWithOrientation(camera, 1);
         sources[QStringLiteral("b.jpg")] = jpegStoredWithOrientation(tall, 6);
-        sources[QStringLiteral("c.png")] = png(edge);
-        sources[QStringLiteral("d.png")] = png(cat);
+        sources[QStringLiteral("c.png")] = pngWithQt(edge);
+        sources[QStringLiteral("d.png")] = pngWithQt(cat);
         sources[QStringLiteral("e.jpg")] = QByteArray("\xFF\xD8\xFF this is no picture", 21);
         for (const auto& [name, bytes] : sources)
             ASSERT_TRUE(files::writeWhole(srcPath(name), bytes));
-    }
-
-    static QByteArray png(const QImage& image)
-    {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
     }
 
     QString srcPath(const QString& name) const { return src.path() + QLatin1Char('/') + name; }
@@ -173,7 +134,7 @@ TEST_F(FaceCropRunTest, TheWindowAndTheCommandLineCropEachPhotoByItsFace)
     EXPECT_EQ(lines.size(), 2 * qsizetype(std::size(rows)) + 1) << lines.join(QLatin1Char('\n')).toStdString();
 
     // The command line over the same folder, in the folder's own order.
-    const Outcome line = runWith({"crop", "--out", outLine.path().toUtf8(), src.path().toUtf8()});
+    const CommandLineRun line = runCommandLineWith({"crop", "--out", outLine.path().toUtf8(), src.path().toUtf8()});
     EXPECT_EQ(line.status, 1) << line.err.toStdString();
     std::map<QString, QStringList> printed;
     for (const QByteArray& l : line.out.split('\n')) {
@@ -253,7 +214,7 @@ TEST_F(FaceCropRunTest, TheCommandLineSaysWhetherEveryPictureWasCropped)
          b + "\t不能覆盖原图片\t" + b + "\n"},
     };
     for (const auto& c : cases) {
-        const Outcome o = runWith(c.args);
+        const CommandLineRun o = runCommandLineWith(c.args);
         EXPECT_EQ(o.status, c.status) << c.what << o.err.toStdString();
         EXPECT_EQ(o.out, c.lines) << c.what;
     }

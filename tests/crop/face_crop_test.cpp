@@ -5,6 +5,7 @@
 #include "crop/face_crop.h"
 #include "crop/stage.h"
 #include "face_photos.h"
+#include "picture_fixtures.h"
 #include "qt_print.h"
 
 #include <QBuffer>
@@ -53,15 +54,6 @@ std::pair<double, int> difference(const QImage& a, const QImage& b)
     return {sum / (3.0 * a.width() * a.height()), largest};
 }
 
-QByteArray pngOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 TEST(FaceCrop, TheFrameIsTheStagesDrawingOfThePicturePlacedByItsFace)
 {
     const QImage portrait = samplePicture(QStringLiteral(SAMPLE_PICTURES), "astronaut.png");
@@ -87,13 +79,13 @@ TEST(FaceCrop, TheFrameIsTheStagesDrawingOfThePicturePlacedByItsFace)
         {"a camera JPEG, face off centre", jpegStoredWithOrientation(camera, 1), 0, 0},
         {"the same stored on its side (orientation 6)", jpegStoredWithOrientation(camera, 6), 0, 0},
         {"upside down (orientation 3)", jpegStoredWithOrientation(camera, 3), 0, 0},
-        {"a PNG whose face is at its edge", pngOf(edge), 0, 0},
+        {"a PNG whose face is at its edge", pngWithQt(edge), 0, 0},
         {"drawn from a half, turned a quarter clockwise (orientation 8)", jpegStoredWithOrientation(near, 8), 1.0, 8},
         {"drawn from a quarter", jpegStoredWithOrientation(nearer, 1), 1.0, 8},
         {"a JPEG whose face is a sixteenth of it, found by the closer search", jpegStoredWithOrientation(far, 1), 1.0, 8},
         // Its 1/4, which the first search had, is short of the closer side: searched at 1/2.
         {"a 3600-pixel JPEG whose face is a sixteenth of it", jpegStoredWithOrientation(farther, 1), 1.0, 8},
-        {"a PNG whose face is a sixteenth of it", pngOf(farPng), 0, 0},
+        {"a PNG whose face is a sixteenth of it", pngWithQt(farPng), 0, 0},
     };
     for (const auto& r : rows) {
         const PictureBytes bytes{&r.bytes, nullptr};
@@ -126,11 +118,11 @@ TEST(FaceCrop, WhatHasNoFaceOrIsNoPictureFramesNothing)
         QByteArray bytes;
         FaceFrame::Outcome outcome;
     } rows[] = {
-        {"a cat, as PNG", pngOf(cat), FaceFrame::Outcome::NoFace},
+        {"a cat, as PNG", pngWithQt(cat), FaceFrame::Outcome::NoFace},
         {"a cat, as JPEG", jpeg, FaceFrame::Outcome::NoFace},
         // Searched closer too, and still no face.
         {"a cat, as a large JPEG", jpegStoredWithOrientation(cat.scaled(3600, 2400), 1), FaceFrame::Outcome::NoFace},
-        {"a cat, as a large PNG", pngOf(cat.scaled(2400, 1600)), FaceFrame::Outcome::NoFace},
+        {"a cat, as a large PNG", pngWithQt(cat.scaled(2400, 1600)), FaceFrame::Outcome::NoFace},
         {"text", QByteArray("no picture at all\n"), FaceFrame::Outcome::NoPicture},
         {"empty", QByteArray(), FaceFrame::Outcome::NoPicture},
         {"a JPEG's first bytes", jpeg.left(300), FaceFrame::Outcome::NoPicture},

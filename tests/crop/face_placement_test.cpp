@@ -5,6 +5,7 @@
 #include "crop/stage.h"
 #include "picture/face_finder.h"
 #include "picture/largest_face.h"
+#include "face_photos.h"
 #include "qt_print.h"
 
 #include <QImage>
@@ -67,15 +68,7 @@ TEST(FacePlacement, aPortraitsFaceLandsWhereAnIdPhotoHasIt)
 {
     const QImage portrait(QStringLiteral(SAMPLE_PICTURES "/astronaut.png"));
     ASSERT_FALSE(portrait.isNull());
-    // Off centre to the right and to the top of a camera-size photo, large enough that the face
-    // is still found once the photo is reduced to the searched side.
-    QImage camera(3000, 2000, QImage::Format_RGB32);
-    camera.fill(QColor(96, 120, 104));
-    {
-        QPainter p(&camera);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRect(1000, 30, 1946, 1946), portrait);
-    }
+    const QImage camera = cameraPhoto(portrait);
     const struct {
         const char* what;
         QImage photo;

@@ -8,46 +8,8 @@
 #include <QImageReader>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <jpeglib.h>
 
 namespace {
-
-// A JPEG written by libjpeg with the settings a test needs.
-QByteArray encoded(const QImage& source, bool grey, bool progressive, int restartRows, int sampling)
-{
-    const QImage image = source.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = JDIMENSION(image.width());
-    cinfo.image_height = JDIMENSION(image.height());
-    cinfo.input_components = grey ? 1 : 3;
-    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    if (!grey) {
-        cinfo.comp_info[0].h_samp_factor = sampling;
-        cinfo.comp_info[0].v_samp_factor = sampling;
-    }
-    cinfo.restart_in_rows = restartRows;
-    if (progressive)
-        jpeg_simple_progression(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
-    free(out);
-    return bytes;
-}
 
 QImage atOneEighth(const QByteArray& jpeg, QSize size)
 {
@@ -66,10 +28,10 @@ TEST(JpegFirstScan, isThePictureAtAnEighthFromTheFirstScanAlone)
         const char* what;
         QByteArray bytes;
     } rows[] = {
-        {"colour, chroma halved both ways", encoded(photo, false, true, 0, 2)},
-        {"colour, full chroma", encoded(photo, false, true, 0, 1)},
-        {"grey", encoded(photo, true, true, 0, 1)},
-        {"restart markers every row of blocks", encoded(photo, false, true, 1, 2)},
+        {"colour, chroma halved both ways", encodeJpeg(photo, {.progressive = true, .sampling = 2})},
+        {"colour, full chroma", encodeJpeg(photo, {.progressive = true, .sampling = 1})},
+        {"grey", encodeJpeg(photo, {.progressive = true, .grey = true})},
+        {"restart markers every row of blocks", encodeJpeg(photo, {.progressive = true, .sampling = 2, .restartRows = 1})},
     };
     const QSize eighth(101, 76);
     for (const auto& r : rows) {

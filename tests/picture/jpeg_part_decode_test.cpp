@@ -1,49 +1,16 @@
 // A part of a JPEG cut from a whole decode at the same reduction, against libjpeg's own decode
 // of that part: the same rectangle, block columns and all, and the same pixels inside it.
 #include "picture/jpeg_part_decode.h"
+#include "picture_fixtures.h"
 #include "qt_print.h"
 
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
-#include <jpeglib.h>
 
 #include <string>
 
 namespace {
-
-// A JPEG written by libjpeg: colour with luma sampled `sampling` times the chroma, or grey.
-QByteArray encoded(const QImage& source, bool grey, int sampling)
-{
-    const QImage image = source.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long outSize = 0;
-    jpeg_mem_dest(&cinfo, &out, &outSize);
-    cinfo.image_width = JDIMENSION(image.width());
-    cinfo.image_height = JDIMENSION(image.height());
-    cinfo.input_components = grey ? 1 : 3;
-    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    if (!grey) {
-        cinfo.comp_info[0].h_samp_factor = sampling;
-        cinfo.comp_info[0].v_samp_factor = sampling;
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(int(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(out), qsizetype(outSize));
-    free(out);
-    return bytes;
-}
 
 // Colour that changes from pixel to pixel, so that any column or row out of place shows.
 QImage noisyPicture(QSize size)
@@ -73,7 +40,7 @@ TEST(JpegPart, aPartCutFromTheWholeDecodeIsLibjpegsDecodeOfThatPart)
         {77, 690, 13, 40},      // past the bottom, and below the reduced pictures
     };
     for (const auto& kind : kinds) {
-        const QByteArray jpeg = encoded(picture, kind.grey, kind.sampling);
+        const QByteArray jpeg = encodeJpeg(picture, {.grey = kind.grey, .sampling = kind.sampling});
         const PictureBytes bytes{&jpeg, nullptr};
         for (const int reduction : {1, 2, 4, 8}) {
             const JpegPart whole = decodeJpegPart(bytes, reduction, {}, {});

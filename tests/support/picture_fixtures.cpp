@@ -622,9 +622,10 @@ QImage photoLikeImage(int width, int height, unsigned seed)
     return image;
 }
 
-QByteArray encodeJpeg(const QImage& source, bool progressive, int quality, bool arithmetic)
+QByteArray encodeJpeg(const QImage& source, const JpegSettings& settings)
 {
-    const QImage image = source.convertToFormat(QImage::Format_RGB888);
+    const bool grey = settings.grey;
+    const QImage image = source.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     jpeg_compress_struct cinfo;
     jpeg_error_mgr jerr;
     cinfo.err = jpeg_std_error(&jerr);
@@ -634,12 +635,17 @@ QByteArray encodeJpeg(const QImage& source, bool progressive, int quality, bool 
     jpeg_mem_dest(&cinfo, &out, &outSize);
     cinfo.image_width = JDIMENSION(image.width());
     cinfo.image_height = JDIMENSION(image.height());
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
+    cinfo.input_components = grey ? 1 : 3;
+    cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    cinfo.arith_code = arithmetic;
-    if (progressive)
+    jpeg_set_quality(&cinfo, settings.quality, TRUE);
+    cinfo.arith_code = settings.arithmetic;
+    if (!grey) {
+        cinfo.comp_info[0].h_samp_factor = settings.sampling;
+        cinfo.comp_info[0].v_samp_factor = settings.sampling;
+    }
+    cinfo.restart_in_rows = settings.restartRows;
+    if (settings.progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -686,6 +692,13 @@ QByteArray encodeWithQt(const QImage& image, const char* format)
     QImageWriter writer(&buffer, format);
     writer.write(image);
     return bytes;
+}
+
+QByteArray flatJpeg(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    return encodeWithQt(image, "JPG");
 }
 
 std::vector<PictureFixture> pictureFixtures()

@@ -22,9 +22,29 @@ QImage photoLikeImage(int width, int height, unsigned seed);
 
 // Encodings made here, without Qt's writer where Qt has none (GIF) or where the test needs
 // control over the JPEG's structure.
-QByteArray encodeJpeg(const QImage& image, bool progressive, int quality = 90, bool arithmetic = false);
+// A JPEG written by libjpeg: colour with luma sampled `sampling` times the chroma each way, or
+// grey; a restart marker every `restartRows` rows of blocks when not 0.
+struct JpegSettings {
+    bool progressive = false;
+    int quality = 90;
+    bool arithmetic = false;
+    bool grey = false;
+    int sampling = 2;
+    int restartRows = 0;
+};
+QByteArray encodeJpeg(const QImage& image, const JpegSettings& settings);
+inline QByteArray encodeJpeg(const QImage& image, bool progressive, int quality = 90, bool arithmetic = false)
+{
+    return encodeJpeg(image, JpegSettings{.progressive = progressive, .quality = quality, .arithmetic = arithmetic});
+}
 QByteArray encodeGif(const QImage& image, int frames);
 QByteArray encodeWithQt(const QImage& image, const char* format);
+inline QByteArray pngWithQt(const QImage& image)
+{
+    return encodeWithQt(image, "PNG");
+}
+// A dark cyan picture of that size in a JPEG as Qt writes one.
+QByteArray flatJpeg(int width, int height);
 
 // A TIFF written by libtiff: samples `bits` wide (a ramp, or stripes for the fax codings) in
 // strips of 8 rows or 16 × 16 tiles, interleaved or one plane a channel. Photometric and

@@ -1,5 +1,4 @@
 // Selecting a row shows its file: the picture or the placeholder, a caption and the size.
-#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +17,7 @@
 #include "verify/verification_grid.h"
 #include "colour_fixtures.h"
 #include "exif_fixtures.h"
+#include "picture_fixtures.h"
 #include "window_fixture.h"
 
 class RowInspectionTest : public WindowFixture {
@@ -29,11 +29,7 @@ protected:
         WindowFixture::SetUp();
         QImage red(800, 600, QImage::Format_RGB32);
         red.fill(Qt::red);
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        red.save(&buffer, "JPG");
-        ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/a b.jpg"), jpeg));
+        ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/a b.jpg"), encodeWithQt(red, "JPG")));
         ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/a.txt"), "text"));
         script->folders = {dir.path()};
         window->control<QPushButton>(QStringLiteral("按钮_选择"))->click();
@@ -145,11 +141,7 @@ TEST_F(RowInspectionTest, ATransparentPictureIsDrawnOnACleanBox)
 {
     QImage clear(40, 40, QImage::Format_ARGB32);
     clear.fill(Qt::transparent);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    clear.save(&buffer, "PNG");
-    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/clear.png"), png));
+    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/clear.png"), encodeWithQt(clear, "PNG")));
     script->folders = {dir.path()};
     window->control<QPushButton>(QStringLiteral("按钮_选择"))->click();
 
@@ -197,11 +189,7 @@ TEST_F(RowInspectionTest, QuickClicksShowOnlyTheLastClickedRow)
 {
     QImage green(40, 30, QImage::Format_RGB32);
     green.fill(Qt::green);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    green.save(&buffer, "PNG");
-    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/green.png"), png));
+    ASSERT_TRUE(files::writeWhole(dir.path() + QStringLiteral("/green.png"), encodeWithQt(green, "PNG")));
     script->folders = {dir.path()};
     window->control<QPushButton>(QStringLiteral("按钮_选择"))->click();
 
