@@ -389,6 +389,8 @@ TEST_F(NamedEntries, AFolderChosenMidListingShowsNoneOfTheFolderLeft)
         FolderModel* model = entryModel(dialog);
         int rowsWhenLeft = -1;
         bool listingWhenLeft = false;
+        // Lives as long as the dialog: the connection below also sees the second folder's rows.
+        bool placed = false;
         auto leave = [&] {
             rowsWhenLeft = model->rowCount();
             listingWhenLeft = model->listing();
@@ -402,7 +404,6 @@ TEST_F(NamedEntries, AFolderChosenMidListingShowsNoneOfTheFolderLeft)
             break;
         case Left::AfterTheFirstPass: {
             // From the event loop, not from inside the model's signal.
-            bool placed = false;
             QObject::connect(model, &QAbstractItemModel::rowsInserted, &dialog, [&] {
                 if (!std::exchange(placed, true))
                     QTimer::singleShot(0, &dialog, leave);
