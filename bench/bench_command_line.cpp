@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/crop_command.h"
 #include "bench_support.h"
 #include "photo_set.h"
 
