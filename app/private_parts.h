@@ -1,7 +1,7 @@
 #pragma once
 // The program's private parts: the window's program and the module of Qt's picture readers,
-// in the program's private folder (installed: ../lib/batchpic beside the program's folder, or
-// wherever the build put it; in the build tree: beside the program).
+// in the program's private folder (installed: ../libexec/batchpic from the program's folder;
+// in the build tree: libexec/batchpic beside the program).
 #include <string>
 
 // The path of the private part `name`, or an empty string when it cannot be found.
