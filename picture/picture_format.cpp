@@ -6,7 +6,6 @@
 #include "picture/jpeg_check.h"
 #include "picture/toolkit_readers.h"
 
-
 namespace {
 
 bool startsWith(const QByteArray& head, const char* signature, qsizetype length, qsizetype at = 0)

@@ -80,6 +80,27 @@ TEST(CommandLineProgram, JudgesAsTheWholeCommandLineDoes)
     }
 }
 
+// The crop runs in the window's program, on the same arguments and standard streams: a list
+// on standard input reaches it.
+TEST(CommandLineProgram, CropsThroughTheWindowsProgram)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("out")));
+    const QString picture = dir.path() + QStringLiteral("/flat.jpg");
+    ASSERT_TRUE(files::writeWhole(picture, flatJpeg(320, 240)));
+    QProcess process;
+    process.start(QStringLiteral(BATCHPIC_EXE), {QStringLiteral("crop"), QStringLiteral("--out"), dir.path() + QStringLiteral("/out"),
+                                                 QStringLiteral("--files-from"), QStringLiteral("-"), QStringLiteral("--format"),
+                                                 QStringLiteral("csv")});
+    process.write(picture.toUtf8() + '\n');
+    process.closeWriteChannel();
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 1) << process.readAllStandardError().constData();
+    EXPECT_EQ(process.readAllStandardOutput(), "path,result,output\r\n\"" + picture.toUtf8() + "\",\"未找到人脸\",\"" + dir.path().toUtf8()
+                                                    + "/out/flat.jpg\"\r\n");
+}
+
 // A copy of the program without its private folder: a folder of JPEGs is judged all the
 // same, since nothing there needs Qt's readers; a file that needs them, the window and the
 // crop end with status 2 and the reason, not a wrong verdict.
