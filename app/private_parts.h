@@ -1,5 +1,5 @@
 #pragma once
-// The program's private parts: the window's program and the module of Qt's picture readers,
+// The program's private parts: the window's program and the module of the loadable readers,
 // in the program's private folder (installed: ../libexec/batchpic from the program's folder;
 // in the build tree: libexec/batchpic beside the program).
 #include <string>

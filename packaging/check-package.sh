@@ -29,8 +29,8 @@ case $mode in
     # Debian 12's flags bring no -fcf-protection (later releases add it), so that one
     # feature is not asked for.
     # The program users run and, in its private folder, the window's program; then the module
-    # of Qt's readers, whose few copies all have sizes the compiler cannot know, so that no
+    # of the loadable readers, whose few copies all have sizes the compiler cannot know, so that no
     # fortified call can arise in it (it is built with the same flags).
     hardening-check --nocfprotection "$root/usr/bin/batchpic" "$root/usr/libexec/batchpic/batchpic"
-    hardening-check --nocfprotection --nofortify "$root/usr/libexec/batchpic/toolkit_readers.so" ;;
+    hardening-check --nocfprotection --nofortify "$root/usr/libexec/batchpic/readers.so" ;;
 esac

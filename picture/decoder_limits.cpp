@@ -1,6 +1,6 @@
 #include "picture/decoder_limits.h"
 
-#include "picture/toolkit_readers.h"
+#include "picture/loadable_readers.h"
 
 #include <limits>
 

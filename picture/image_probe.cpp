@@ -6,7 +6,7 @@
 #include "picture/jpeg_header.h"
 #include "picture/png_reader.h"
 #include "picture/tiff_file.h"
-#include "picture/toolkit_readers.h"
+#include "picture/loadable_readers.h"
 
 #include <QBuffer>
 

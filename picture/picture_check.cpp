@@ -14,7 +14,7 @@
 #include "picture/png_check.h"
 #include "picture/tiff_check.h"
 #include "picture/tiff_stream_check.h"
-#include "picture/toolkit_readers.h"
+#include "picture/loadable_readers.h"
 #include "picture/webp_check.h"
 
 // The verdict has four answers. No picture: nothing a decoder can show (not a picture at

@@ -4,7 +4,7 @@
 #include "picture/bmp_check.h"
 #include "picture/gif_check.h"
 #include "picture/jpeg_check.h"
-#include "picture/toolkit_readers.h"
+#include "picture/loadable_readers.h"
 
 namespace {
 

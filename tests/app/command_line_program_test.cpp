@@ -1,6 +1,6 @@
-// The program users run is the command line's own: it loads none of Qt's GUI libraries,
-// loads Qt's picture readers only when a file needs them, and becomes the window's program
-// for the window and the crops.
+// The program users run is the command line's own: it loads none of Qt's GUI libraries, the
+// readers that only some files need (Qt's, libtiff's, libwebp's) only when a file needs them,
+// and becomes the window's program for the window and the crops.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -48,18 +48,20 @@ QStringList neededLibraries(const QString& program)
 }
 } // namespace
 
-TEST(CommandLineProgram, NeedsNoneOfQtsGuiLibraries)
+TEST(CommandLineProgram, NeedsNoneOfQtsGuiLibrariesNorTiffsNorWebps)
 {
     const QStringList needed = neededLibraries(QStringLiteral(BATCHPIC_EXE));
     ASSERT_TRUE(needed.contains(QStringLiteral("libQt6Core.so.6"))) << needed.join(' ').toStdString();
     for (const QString& library : needed) {
-        for (const char* gui : {"libQt6Gui", "libQt6Widgets", "libX11", "libEGL", "libfontconfig", "liblapack", "libblas"})
+        for (const char* gui : {"libQt6Gui", "libQt6Widgets", "libX11", "libEGL", "libfontconfig", "liblapack", "libblas",
+                                "libtiff", "libwebp"})
             EXPECT_FALSE(library.startsWith(QLatin1String(gui))) << library.toStdString();
     }
 }
 
-// Every picture of the checks' table, those of Qt's readers among them (GIF, BMP, icons,
-// cursors), judged by the program users run as by the whole command line in this process.
+// Every picture of the checks' table, those of the loadable readers among them (GIF, BMP,
+// TIFF, WebP, icons, cursors), judged by the program users run as by the whole command line
+// in this process.
 TEST(CommandLineProgram, JudgesAsTheWholeCommandLineDoes)
 {
     QTemporaryDir dir;
@@ -102,9 +104,9 @@ TEST(CommandLineProgram, CropsThroughTheWindowsProgram)
 }
 
 // A copy of the program without its private folder: a folder of JPEGs is judged all the
-// same, since nothing there needs Qt's readers; a file that needs them, the window and the
-// crop end with status 2 and the reason, not a wrong verdict.
-TEST(CommandLineProgram, LoadsQtsReadersOnlyWhenAFileNeedsThem)
+// same, since nothing there needs the loadable readers; a file that needs them, the window
+// and the crop end with status 2 and the reason, not a wrong verdict.
+TEST(CommandLineProgram, LoadsTheReadersOnlyWhenAFileNeedsThem)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -121,7 +123,7 @@ TEST(CommandLineProgram, LoadsQtsReadersOnlyWhenAFileNeedsThem)
 
     const ProgramRun bitmaps = runProgram(copy, {QStringLiteral("verify"), dir.path() + QStringLiteral("/bitmaps")});
     EXPECT_EQ(bitmaps.status, 2);
-    EXPECT_TRUE(bitmaps.err.startsWith("batchpic: cannot load Qt's picture readers")) << bitmaps.err.constData();
+    EXPECT_TRUE(bitmaps.err.startsWith("batchpic: cannot load the picture readers")) << bitmaps.err.constData();
     EXPECT_FALSE(bitmaps.out.contains("a.pbm")) << "no verdict without the readers";
 
     for (const QStringList& args : {QStringList{}, QStringList{QStringLiteral("crop"), QStringLiteral("--out"), dir.path(), dir.path()}}) {

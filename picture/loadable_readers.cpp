@@ -1,4 +1,4 @@
-#include "picture/toolkit_readers.h"
+#include "picture/loadable_readers.h"
 
 #include "picture/budgeted_decode.h"
 
