@@ -48,13 +48,13 @@ QStringList neededLibraries(const QString& program)
 }
 } // namespace
 
-TEST(CommandLineProgram, NeedsNoneOfQtsGuiLibrariesNorTiffsNorWebps)
+TEST(CommandLineProgram, LoadsOnlyQtsCoreLibjpegAndLibpngAtStart)
 {
     const QStringList needed = neededLibraries(QStringLiteral(BATCHPIC_EXE));
     ASSERT_TRUE(needed.contains(QStringLiteral("libQt6Core.so.6"))) << needed.join(' ').toStdString();
     for (const QString& library : needed) {
         for (const char* gui : {"libQt6Gui", "libQt6Widgets", "libX11", "libEGL", "libfontconfig", "liblapack", "libblas",
-                                "libtiff", "libwebp"})
+                                "libtiff", "libwebp", "libarchive"})
             EXPECT_FALSE(library.startsWith(QLatin1String(gui))) << library.toStdString();
     }
 }
