@@ -17,9 +17,17 @@ all: build
 deps:
 	@bash tools/install-deps.sh
 
-# Configure once; ninja re-runs cmake by itself when a CMakeLists.txt changes.
+# Debian's own flags, as dpkg-buildflags hands them to a Debian package build: -O2 with
+# -D_FORTIFY_SOURCE=2, -fstack-protector-strong, -Wformat -Werror=format-security, full RELRO
+# and BIND_NOW, the build's paths mapped to "."; PIE is the compiler's default.
+DEB_FLAGS = eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all $(1) dpkg-buildflags --export=sh)"; \
+	CFLAGS="$$CPPFLAGS $$CFLAGS" CXXFLAGS="$$CPPFLAGS $$CXXFLAGS"
+
+# Configure once; ninja re-runs cmake by itself when a CMakeLists.txt changes. The normal
+# build carries Debian's flags too, so that `make test` packs it as it stands and checks the
+# package.
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(call DEB_FLAGS,) cmake -S . -B $(BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 $(ASAN_BUILD)/build.ninja:
 	cmake -S . -B $(ASAN_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug \
@@ -29,14 +37,9 @@ $(FUZZ_BUILD)/build.ninja:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DBATCHPIC_FUZZ=ON -DBATCHPIC_TESTS=OFF -DBATCHPIC_BENCH=OFF
 
-# Debian's own flags, as dpkg-buildflags hands them to a Debian package build: -O2 with
-# -D_FORTIFY_SOURCE=2, -fstack-protector-strong, -Wformat -Werror=format-security, full RELRO
-# and BIND_NOW, the build's paths mapped to "."; PIE is the compiler's default. No -g: the
-# package carries no debug data.
+# The package's own build: Debian's flags without -g, since the package carries no debug data.
 $(PACKAGE_BUILD)/build.ninja:
-	eval "$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g \
-	  dpkg-buildflags --export=sh)"; \
-	CFLAGS="$$CPPFLAGS $$CFLAGS" CXXFLAGS="$$CPPFLAGS $$CXXFLAGS" \
+	$(call DEB_FLAGS,DEB_CFLAGS_MAINT_STRIP=-g DEB_CXXFLAGS_MAINT_STRIP=-g) \
 	cmake -S . -B $(PACKAGE_BUILD) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
 	  -DBATCHPIC_TESTS=OFF -DBATCHPIC_BENCH=OFF
@@ -53,7 +56,10 @@ run: build
 
 test: test-main test-asan test-tsan
 
-test-main: build
+# The normal build packed as it stands (stripped), for the tests that check the package with
+# lintian and hardening-check; `make package` makes the one to install.
+test-main: package-deps build
+	cd $(BUILD) && cpack -G DEB -B $(CURDIR)/$(BUILD)/package > /dev/null
 	cd $(BUILD) && $(CTEST_ENV) ctest --output-on-failure -j $(JOBS)
 
 # The whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer: any report fails.

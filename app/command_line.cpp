@@ -12,18 +12,111 @@
 #include <vector>
 
 #include "app/checks_in_order.h"
-#include "app/frame.h"
+#include "app/command_parts.h"
 #include "base/decoder_chatter.h"
 #include "files/files.h"
 #include "files/folder_walk.h"
 #include "picture/image_probe.h"
 #include "base/resolution_text.h"
 #include "files/text_bytes.h"
-#include "crop/batch_item.h"
-#include "crop/face_crop.h"
-#include "crop/name_cut.h"
 #include "verify/row_judgement.h"
 #include "verify/verification_texts.h"
+
+namespace cli {
+
+QByteArray escapedText(const QByteArray& bytes)
+{
+    static const char hex[] = "0123456789abcdef";
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (const char c : bytes) {
+        const uchar u = uchar(c);
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (u < 0x20 || u == 0x7F)
+            out += QByteArray("\\x") + hex[u >> 4] + hex[u & 15];
+        else
+            out += c;
+    }
+    return out;
+}
+
+QByteArray csvField(const QByteArray& bytes)
+{
+    QByteArray quoted = escapedText(bytes);
+    quoted.replace('"', "\"\"");
+    return '"' + quoted + '"';
+}
+
+QByteArray jsonString(const QString& text)
+{
+    QByteArray out = "\"";
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '"' || u == '\\') {
+            out += '\\';
+            out += char(u);
+        } else if (u < 0x20 || (u >= 0xD800 && u <= 0xDFFF) || u == 0x2028 || u == 0x2029) {
+            // Control characters, and surrogates: escaped bytes and the halves of characters
+            // beyond the basic plane alike, which JSON writes as \u pairs. The line and
+            // paragraph separators end a line for JavaScript and for many line readers.
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')).toLatin1();
+        } else {
+            out += QString(c).toUtf8();
+        }
+    }
+    return out + '"';
+}
+
+void write(std::FILE* file, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
+}
+
+QString walkFailure(const FolderStream& stream, int error)
+{
+    if (error == FolderStream::brokenArchive)
+        return QStringLiteral("压缩包已损坏，其余文件无法读取：") + stream.brokenReason();
+    return QStringLiteral("文件夹无法读取：") + QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString unreadableArchive(const FolderStream& stream)
+{
+    return QStringLiteral("压缩包无法读取：") + stream.errorText();
+}
+
+bool namesArchive(const QString& path)
+{
+    if (!files::isArchiveName(path))
+        return false;
+    const int attributes = files::attributes(path);
+    return attributes != -1 && (attributes & files::Archive);
+}
+
+void reportUnreadableList(const Options& options, const PathList& list, std::FILE* err)
+{
+    write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
+}
+
+int workerCount(const Options& options)
+{
+    return std::max(1, options.threads > 0 ? options.threads : QThread::idealThreadCount());
+}
+
+QString absolutePath(const QString& path)
+{
+    return path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
+}
+
+} // namespace cli
+
+using namespace cli;
 
 namespace {
 constexpr const char* usage =
@@ -90,22 +183,6 @@ constexpr const char* usage =
     "  grep -hv '^{\"summary\"' shard-*.jsonl > merged.jsonl\n"
     "  grep -h '^{\"summary\"' shard-*.jsonl | sed 's/.*\"succeeded\": \\([0-9]*\\), \"failed\": \\([0-9]*\\).*/\\1 \\2/' \\\n"
     "    | awk '{s += $1; f += $2} END {print \"成功：\" s \" 失败：\" f}'\n";
-
-enum class Format { Text, Csv, Json };
-
-struct Options {
-    QString folder;
-    QStringList operands; // crop: the folders and files named
-    QString out;          // crop: the output folder
-    bool recursive = false;
-    QString filesFrom; // "-" for standard input
-    bool null = false;
-    bool limitOn = true;
-    int limitWidth = 500;
-    int limitHeight = 500;
-    int threads = 0;
-    Format format = Format::Text;
-};
 
 bool parseLimit(const QString& text, Options& options)
 {
@@ -201,123 +278,6 @@ QString parseOptions(Command command, const QStringList& args, Options& options)
     return crop ? QStringLiteral("crop needs a folder or a file") : QStringLiteral("verify needs a folder");
 }
 
-// Control characters and backslashes as C escapes (\t \n \r \\ and \xHH for the other bytes
-// 00-1F and 7F), so that no name can end its line or add fields to it: a file named
-// "evil<TAB>64*48<TAB>成功<TAB>分辨率正常<LF>x.jpg" used to print a success line of its own.
-// Every other byte stays as it is, those of names that are not UTF-8 too.
-QByteArray escapedText(const QByteArray& bytes)
-{
-    static const char hex[] = "0123456789abcdef";
-    QByteArray out;
-    out.reserve(bytes.size());
-    for (const char c : bytes) {
-        const uchar u = uchar(c);
-        if (c == '\\')
-            out += "\\\\";
-        else if (c == '\t')
-            out += "\\t";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else if (u < 0x20 || u == 0x7F)
-            out += QByteArray("\\x") + hex[u >> 4] + hex[u & 15];
-        else
-            out += c;
-    }
-    return out;
-}
-
-// A CSV field: escaped as in text, so that a record is always one line, then quoted.
-QByteArray csvField(const QByteArray& bytes)
-{
-    QByteArray quoted = escapedText(bytes);
-    quoted.replace('"', "\"\"");
-    return '"' + quoted + '"';
-}
-
-QByteArray jsonString(const QString& text)
-{
-    QByteArray out = "\"";
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u == '"' || u == '\\') {
-            out += '\\';
-            out += char(u);
-        } else if (u < 0x20 || (u >= 0xD800 && u <= 0xDFFF) || u == 0x2028 || u == 0x2029) {
-            // Control characters, and surrogates: escaped bytes and the halves of characters
-            // beyond the basic plane alike, which JSON writes as \u pairs. The line and
-            // paragraph separators end a line for JavaScript and for many line readers.
-            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0')).toLatin1();
-        } else {
-            out += QString(c).toUtf8();
-        }
-    }
-    return out + '"';
-}
-
-void write(std::FILE* file, const QByteArray& bytes)
-{
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file);
-}
-
-// A stream of the report with every write checked: a report cut short on a full disk must
-// not end with status 0, or a script's next step goes on with it. The first failure is kept
-// and nothing more is written after it; on a stream closed from the start, the first write
-// fails.
-class Report {
-public:
-    explicit Report(std::FILE* file, bool closed = false) : file_(file), closed_(closed) {}
-    bool failed() const { return error_ != 0; }
-
-    void put(const QByteArray& bytes)
-    {
-        if (closed_)
-            error_ = EBADF;
-        if (failed())
-            return;
-        errno = 0;
-        if (std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file_) != size_t(bytes.size()) || std::ferror(file_))
-            error_ = errno ? errno : EIO;
-    }
-
-    // What is buffered goes out.
-    void flush()
-    {
-        if (failed())
-            return;
-        errno = 0;
-        if (std::fflush(file_) != 0 || std::ferror(file_))
-            error_ = errno ? errno : EIO;
-    }
-
-    // The last buffered bytes go out; standard output is closed as well, since a file
-    // system may report a lost write only there.
-    void finish()
-    {
-        flush();
-        errno = 0;
-        if (!failed() && file_ == stdout && std::fclose(file_) != 0)
-            error_ = errno ? errno : EIO;
-    }
-
-    // The status to end with: `status` when every write went out, else 2 with the reason
-    // (which goes nowhere when standard error is what failed).
-    int status(int status, std::FILE* err) const
-    {
-        if (!failed())
-            return status;
-        write(err, QByteArray("batchpic: cannot write the report: ") + std::strerror(error_) + '\n');
-        std::fflush(err);
-        return 2;
-    }
-
-private:
-    std::FILE* file_;
-    bool closed_;
-    int error_ = 0;
-};
-
 QByteArray line(const CheckedEntry& e, Format format)
 {
     const QByteArray path = files::nameToBytes(e.path);
@@ -339,123 +299,6 @@ QByteArray line(const CheckedEntry& e, Format format)
 RowOutcome failedLine(const QString& reason)
 {
     return {resolutionText(0, 0), vtext::failure(), reason, true};
-}
-
-// What a walk's entry that stands for something unreadable says: a sub-folder that cannot be
-// read, or the rest of a damaged archive.
-QString walkFailure(const FolderStream& stream, int error)
-{
-    if (error == FolderStream::brokenArchive)
-        return QStringLiteral("压缩包已损坏，其余文件无法读取：") + stream.brokenReason();
-    return QStringLiteral("文件夹无法读取：") + QString::fromLocal8Bit(std::strerror(error));
-}
-
-QString unreadableArchive(const FolderStream& stream)
-{
-    return QStringLiteral("压缩包无法读取：") + stream.errorText();
-}
-
-// A regular file whose name says it is a .zip archive: read like a folder where it is named.
-bool namesArchive(const QString& path)
-{
-    if (!files::isArchiveName(path))
-        return false;
-    const int attributes = files::attributes(path);
-    return attributes != -1 && (attributes & files::Archive);
-}
-
-// The paths of a list, one a line or NUL-separated, taken as bytes: a name may hold any byte
-// but the separator.
-class PathList {
-public:
-    ~PathList()
-    {
-        std::free(line_);
-        if (file_ && file_ != stdin)
-            std::fclose(file_);
-    }
-    bool open(const QString& name, char separator)
-    {
-        separator_ = separator;
-        file_ = name == QLatin1String("-") ? stdin : std::fopen(files::nameToBytes(name).constData(), "rb");
-        error_ = file_ ? 0 : errno;
-        return file_ != nullptr;
-    }
-    int error() const { return error_; }
-    bool next(QString& path)
-    {
-        for (;;) {
-            errno = 0;
-            ssize_t n = ::getdelim(&line_, &capacity_, separator_, file_);
-            if (n < 0) {
-                if (std::ferror(file_))
-                    error_ = errno ? errno : EIO;
-                return false;
-            }
-            if (n > 0 && line_[n - 1] == separator_)
-                --n;
-            if (n > 0) { // an empty line names nothing
-                path = files::nameFromBytes(QByteArray(line_, n));
-                return true;
-            }
-        }
-    }
-
-private:
-    std::FILE* file_ = nullptr;
-    char separator_ = '\n';
-    char* line_ = nullptr;
-    size_t capacity_ = 0;
-    int error_ = 0;
-};
-
-// The paths of a list, an archive listed read like a folder where it stands in the list: its
-// members, then (when it is damaged) one entry for the rest.
-class ListedEntries {
-public:
-    ListedEntries(PathList& list, bool recursive) : list_(list), recursive_(recursive) {}
-    // The next path; `failure` is the reason when the entry is a failed line by itself.
-    bool next(QString& path, QString& failure)
-    {
-        failure.clear();
-        for (;;) {
-            if (inArchive_) {
-                int error = 0;
-                if (archive_.next(path, error)) {
-                    if (error)
-                        failure = walkFailure(archive_, error);
-                    return true;
-                }
-                inArchive_ = false;
-            }
-            if (!list_.next(path))
-                return false;
-            if (!namesArchive(path))
-                return true;
-            if (!archive_.open(path, recursive_)) {
-                failure = unreadableArchive(archive_);
-                return true;
-            }
-            inArchive_ = true;
-        }
-    }
-
-private:
-    PathList& list_;
-    bool recursive_;
-    FolderStream archive_;
-    bool inArchive_ = false;
-};
-
-void reportUnreadableList(const Options& options, const PathList& list, std::FILE* err)
-{
-    write(err, "batchpic: cannot read the list " + files::nameToBytes(options.filesFrom) + ": " + std::strerror(list.error()) + "\n");
-}
-
-// As many workers as asked for, else one per core.
-int workerCount(const Options& options)
-{
-    return std::max(1, options.threads > 0 ? options.threads : QThread::idealThreadCount());
 }
 
 // `summaryErr` carries the part of the report that goes to standard error (csv's summary).
@@ -509,7 +352,7 @@ int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::
     checkInOrder(
         source,
         [&options](const QString& path, ReadBuffer& buffer) {
-            return judgeRow(examinePictureFile(path, buffer), options.limitOn, options.limitWidth, options.limitHeight);
+            return judgeRow(examinePictureFile(path, buffer, {}), options.limitOn, options.limitWidth, options.limitHeight);
         },
         threads,
         [&](const CheckedEntry& entry) {
@@ -535,164 +378,6 @@ int verifyEntries(const Options& options, Report& out, Report& summaryErr, std::
                        + ", \"failed\": " + QByteArray::number(failed) + "}\n");
     return failed > 0 ? 1 : 0;
 }
-// One picture's line of the crop: what became of it, and where its output goes.
-struct CropLine {
-    QString result;
-    QString output;
-    bool cropped = false;
-};
-
-CropLine cropLine(const ItemResult& result)
-{
-    switch (itemEnd(result.outcome)) {
-    case ItemEnd::Written:
-        return {QStringLiteral("已裁剪"), result.output, true};
-    case ItemEnd::NoFace:
-        return {QStringLiteral("未找到人脸"), result.output};
-    case ItemEnd::Failed:
-        return {itemFailure(result.outcome), result.output};
-    }
-    return {};
-}
-
-QByteArray cropLineText(const InOrderEntry<CropLine>& e, Format format)
-{
-    const QByteArray path = files::nameToBytes(e.path);
-    const QByteArray output = files::nameToBytes(e.outcome.output);
-    switch (format) {
-    case Format::Text:
-        return escapedText(path) + '\t' + escapedText(e.outcome.result.toUtf8()) + '\t' + escapedText(output) + '\n';
-    case Format::Csv:
-        return csvField(path) + ',' + csvField(e.outcome.result.toUtf8()) + ',' + csvField(output) + "\r\n";
-    case Format::Json:
-        return "{\"path\": " + jsonString(e.path) + ", \"result\": " + jsonString(e.outcome.result)
-            + ", \"output\": " + jsonString(e.outcome.output) + "}\n";
-    }
-    return {};
-}
-
-QString absolutePath(const QString& path)
-{
-    return path.startsWith(QLatin1Char('/')) ? path : QDir::currentPath() + QLatin1Char('/') + path;
-}
-
-// The name a path's file goes by: what follows its last "/".
-QString fileNameOf(const QString& path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-int cropEntries(const Options& options, Report& out, std::FILE* err)
-{
-    files::EntryFacts outFacts;
-    if (!files::entryFacts(options.out, outFacts) || !outFacts.isFolder) {
-        write(err, "batchpic: the output folder " + files::nameToBytes(options.out) + " is no folder\n");
-        return 2;
-    }
-    // Every operand in turn: a folder is walked as verify walks it, anything else is one entry.
-    qsizetype operand = 0;
-    FolderStream folder;
-    bool inFolder = false;
-    bool failedToOpen = false;
-    PathList list;
-    // The next path; `failure` is the reason when the entry is a failed line by itself.
-    std::function<bool(QString&, QString&)> nextPath;
-    if (options.filesFrom.isEmpty()) {
-        nextPath = [&](QString& path, QString& failure) {
-            failure.clear();
-            for (;;) {
-                if (inFolder) {
-                    int error = 0;
-                    if (folder.next(path, error)) {
-                        if (error)
-                            failure = walkFailure(folder, error);
-                        return true;
-                    }
-                    inFolder = false;
-                }
-                if (operand >= options.operands.size())
-                    return false;
-                const QString named = options.operands[operand++];
-                if (namesArchive(named)) {
-                    // An archive that cannot be read is one failed line; the others go on.
-                    path = absolutePath(named);
-                    if (!folder.open(path, options.recursive)) {
-                        failure = unreadableArchive(folder);
-                        return true;
-                    }
-                    inFolder = true;
-                    continue;
-                }
-                files::EntryFacts facts;
-                if (!files::entryFacts(named, facts) || !facts.isFolder) {
-                    path = named;
-                    return true;
-                }
-                if (!folder.open(absolutePath(named), options.recursive)) {
-                    write(err, "batchpic: cannot read the folder " + files::nameToBytes(named) + ": " + std::strerror(folder.error()) + "\n");
-                    failedToOpen = true;
-                    return false;
-                }
-                inFolder = true;
-            }
-        };
-    } else {
-        if (!list.open(options.filesFrom, options.null ? '\0' : '\n')) {
-            reportUnreadableList(options, list, err);
-            return 2;
-        }
-        nextPath = [listed = std::make_shared<ListedEntries>(list, options.recursive)](QString& path, QString& failure) {
-            return listed->next(path, failure);
-        };
-    }
-
-    // No output replaces a picture given, nor the output of an earlier one: the pictures are
-    // listed and the names claimed in their order, before any is cropped.
-    BatchOutputs outputs({});
-    const QColor background = stageBackgroundColour();
-    const auto source = [&](InOrderEntry<CropLine>& entry) {
-        QString failure;
-        if (!nextPath(entry.path, failure))
-            return false;
-        if (!failure.isEmpty()) {
-            entry.outcome = {failure, {}};
-            entry.judged = true;
-            return true;
-        }
-        outputs.addListed(entry.path);
-        const QString name = fileNameOf(entry.path);
-        QString piece;
-        firstDotPiece(name, piece);
-        if (!outputs.claim(options.out, piece + QStringLiteral(".jpg"))) {
-            entry.outcome = cropLine({ItemOutcome::NameTaken, faceCropOutputPath(options.out, name)});
-            entry.judged = true;
-        }
-        return true;
-    };
-    if (options.format == Format::Csv)
-        out.put("path,result,output\r\n");
-    bool allCropped = true;
-    const int threads = workerCount(options);
-    judgeInOrder<CropLine>(
-        source,
-        [&](const QString& path, ReadBuffer&) {
-            return cropLine(faceCropItem({path, fileNameOf(path), options.out, background}, outputs, {}));
-        },
-        threads,
-        [&](const InOrderEntry<CropLine>& entry) {
-            out.put(cropLineText(entry, options.format));
-            allCropped = allCropped && entry.outcome.cropped;
-            return !out.failed();
-        },
-        [&out] { out.flush(); });
-    if (out.failed() || failedToOpen)
-        return 2;
-    if (list.error()) {
-        reportUnreadableList(options, list, err);
-        return 2;
-    }
-    return allCropped ? 0 : 1;
-}
 } // namespace
 
 bool wantsCommandLine(int argc, char**)
@@ -700,7 +385,7 @@ bool wantsCommandLine(int argc, char**)
     return argc > 1;
 }
 
-int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err, StandardStreams closed)
+int runCommand(int argc, char** argv, std::FILE* out, std::FILE* err, StandardStreams closed, CropCommand cropCommand)
 {
     QStringList args;
     for (int i = 1; i < argc; ++i)
@@ -724,7 +409,7 @@ int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err, Standa
         report.finish();
         return report.status(0, err);
     }
-    const bool crop = args[0] == QLatin1String("crop");
+    const bool crop = cropCommand && args[0] == QLatin1String("crop");
     if (args[0] != QLatin1String("verify") && !crop) {
         write(err, "batchpic: unknown command " + files::nameToBytes(args[0]) + "\n\n" + usage);
         return 2;
@@ -739,7 +424,7 @@ int runCommandLine(int argc, char** argv, std::FILE* out, std::FILE* err, Standa
     // and nothing here waits on an event loop.
     configureImageDecoding();
     quietDecoderChatter();
-    const int status = crop ? cropEntries(options, report, err) : verifyEntries(options, report, summaryErr, err);
+    const int status = crop ? cropCommand(options, report, err) : verifyEntries(options, report, summaryErr, err);
     report.finish();
     summaryErr.flush();
     return summaryErr.status(report.status(status, err), err);

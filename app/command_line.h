@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <cstdio>
 
+#include "app/command_parts.h"
 #include "app/standard_streams.h"
 
 // True when the arguments ask for the command line rather than the window (any argument).
@@ -21,5 +22,7 @@ bool wantsCommandLine(int argc, char** argv);
 
 // Runs the command line; `out` and `err` take the output and the messages. Every write of
 // the report is checked; standard output is closed at the end, so that its last write is
-// too. `closed` says which of the two streams the program was started without.
-int runCommandLine(int argc, char** argv, std::FILE* out = stdout, std::FILE* err = stderr, StandardStreams closed = {});
+// too. `closed` says which of the two streams the program was started without. The crop is
+// `crop`'s; without one, "crop" is an unknown command (app/crop_command.h runs the whole
+// command line).
+int runCommand(int argc, char** argv, std::FILE* out, std::FILE* err, StandardStreams closed, cli::CropCommand crop);

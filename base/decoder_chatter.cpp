@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cerrno>
 #include <cstring>
@@ -26,19 +27,22 @@ void filter(QtMsgType type, const QMessageLogContext& context, const QString& me
 void silentTiff(const char*, const char*, va_list) {}
 
 // libtiff prints to the terminal itself unless it is given handlers. It is the library the
-// toolkit's TIFF reader loads; when it is not installed there is nothing to quiet.
-void quietTiff()
+// toolkit's TIFF reader loads, and the program's own TIFF checks; when it is not loaded (yet)
+// there is nothing to quiet.
+bool quietTiff()
 {
-    void* library = dlopen("libtiff.so.6", RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen("libtiff.so.6", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
     if (!library)
-        return;
+        return false;
     using Handler = void (*)(const char*, const char*, va_list);
     using Setter = Handler (*)(Handler);
     for (const char* name : {"TIFFSetWarningHandler", "TIFFSetErrorHandler"})
         if (auto set = reinterpret_cast<Setter>(dlsym(library, name)))
             set(silentTiff);
     // The library stays loaded: the toolkit's reader uses it with these handlers.
+    return true;
 }
+std::atomic<bool> tiffQuiet{false};
 } // namespace
 
 void quietDecoderChatter()
@@ -48,8 +52,9 @@ void quietDecoderChatter()
     const QtMessageHandler current = qInstallMessageHandler(filter);
     if (current != filter)
         previous = current;
-    static const bool tiffQuiet = (quietTiff(), true);
-    (void)tiffQuiet;
+    // Until libtiff is loaded there is nothing to quiet; whoever loads it later calls again.
+    if (!tiffQuiet)
+        tiffQuiet = quietTiff();
 }
 
 namespace {

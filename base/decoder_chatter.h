@@ -3,7 +3,8 @@
 
 // Picture decoders talk: libpng warns about every odd colour profile, libtiff and libjpeg
 // about every damaged file. A desktop program keeps that out of its output; whatever else
-// the program or the toolkit reports still goes through.
+// the program or the toolkit reports still goes through. Call it again once libtiff has been
+// loaded later (by a module), so that libtiff is quieted too.
 void quietDecoderChatter();
 
 // libpng reports a damaged file on standard error by itself, past every handler of the

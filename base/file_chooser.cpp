@@ -183,7 +183,7 @@ void FileChooser::buildWidgets()
     splitter->setSizes({70, 510});
     grid->addWidget(splitter, 1, 0, 1, 3);
 
-    auto* fileNameLabel = new QLabel(kind != Kind::OpenFile ? dialogText("Directory:") : dialogText("File &name:"), this);
+    fileNameLabel = new QLabel(kind != Kind::OpenFile ? dialogText("Directory:") : dialogText("File &name:"), this);
     fileNameLabel->setObjectName(QStringLiteral("fileNameLabel"));
     fileNameEdit = new QLineEdit(this);
     fileNameEdit->setObjectName(QStringLiteral("fileNameEdit"));
@@ -421,6 +421,9 @@ void FileChooser::showEntryName(const QModelIndex& entry)
     nameBoxText = entry.data().toString();
     nameBoxEntry = model->path(entry);
     fileNameEdit->setText(nameBoxText);
+    // The chooser of a folder or an archive names a file when an archive is picked.
+    if (kind == Kind::FolderOrArchive)
+        fileNameLabel->setText(model->isFolder(entry) ? dialogText("Directory:") : dialogText("File &name:"));
 }
 
 QString FileChooser::typedPath(const QString& text) const

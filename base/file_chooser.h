@@ -10,6 +10,7 @@
 class FolderModel;
 class QAbstractItemView;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListView;
 class QListWidget;
@@ -77,6 +78,7 @@ private:
     QStackedWidget* stack = nullptr;
     QListView* listView = nullptr;
     QTreeView* treeView = nullptr;
+    QLabel* fileNameLabel = nullptr;
     QLineEdit* fileNameEdit = nullptr;
     QComboBox* fileTypeCombo = nullptr;
     QStringList backHistory;

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/command_line.h"
+#include "app/crop_command.h"
 #include "files/files.h"
 #include "bench_support.h"
 #include "photo_set.h"

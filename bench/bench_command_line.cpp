@@ -14,7 +14,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/command_line.h"
+#include "app/crop_command.h"
 #include "bench_support.h"
 #include "photo_set.h"
 
@@ -80,14 +80,21 @@ void onePictureAgainstJpeginfo()
     }
     bool allSound = true;
     const int rounds = 200;
+    // The window's program runs verify too: it is the one-picture run as it was when one
+    // program held everything.
     const std::vector<double> ms = wholeRunsMs({{BATCHPIC_EXE, "verify", "--files-from", list},
                                                 {BATCHPIC_EXE, "verify", dir.path().toUtf8()},
-                                                {JPEGINFO_EXE, "-c", picture}},
+                                                {JPEGINFO_EXE, "-c", picture},
+                                                {WINDOW_PROGRAM_EXE, "verify", dir.path().toUtf8()},
+                                                {QT_CORE_FLOOR_EXE}},
                                                rounds, allSound);
     const double ratio = ms[0] / ms[2];
     std::printf("one 64x48 JPEG, whole runs, median of %d each: verify --files-from %.2f ms, verify FOLDER %.2f ms, "
                 "jpeginfo -c %.2f ms; ratio %.1f and %.1f (goal <= 3)%s\n",
                 rounds, ms[0], ms[1], ms[2], ratio, ms[1] / ms[2], ratio <= 3 && allSound ? "" : "  OUTSIDE");
+    std::printf("  the same run by the window's program (everything in one program, as before): %.2f ms, ratio %.1f;\n"
+                "  a program that only loads Qt's core library: %.2f ms, ratio %.1f (the least any program on Qt takes)\n",
+                ms[3], ms[3] / ms[2], ms[4], ms[4] / ms[2]);
     bool withTextSound = true; // status 1 (the text fails), so only timed
     const std::vector<double> textMs = wholeRunsMs({{BATCHPIC_EXE, "verify", withText.path().toUtf8()}, {JPEGINFO_EXE, "-c", picture}},
                                                    rounds / 4, withTextSound);

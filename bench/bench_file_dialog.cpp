@@ -60,7 +60,7 @@ Opening measure(const std::function<void()>& open, const std::function<bool()>& 
     return o;
 }
 
-Opening programDialog(const QString& folder)
+Opening programDialog(const QString& folder, double* sortMs = nullptr)
 {
     std::unique_ptr<FileChooser> dialog;
     FolderModel* model = nullptr;
@@ -73,6 +73,15 @@ Opening programDialog(const QString& folder)
         },
         [&] { return !model->listing(); });
     o.listed = model->rowCount();
+    if (sortMs) {
+        // A click on a column's header sorts the whole list on the GUI thread: by size, then by
+        // name again, the longer of the two.
+        for (const int column : {1, 0}) {
+            const auto start = Clock::now();
+            model->sort(column, Qt::AscendingOrder);
+            *sortMs = std::max(*sortMs, secondsSince(start) * 1000);
+        }
+    }
     return o;
 }
 
@@ -126,8 +135,9 @@ int main(int argc, char** argv)
     const double idle = idleGap();
     std::vector<double> seconds[2], gaps[2], work[2];
     int listed[2] = {0, 0};
+    double sortMs = 0;
     for (int round = 0; round < rounds; ++round) {
-        const Opening program = programDialog(dir.path());
+        const Opening program = programDialog(dir.path(), &sortMs);
         const Opening toolkit = toolkitDialog(dir.path(), readable);
         std::printf("  round %d: program's dialog %d listed in %.3f s, largest gap %.1f ms (work %.1f); "
                     "toolkit's dialog %d listed in %.3f s, largest gap %.1f ms (work %.1f)\n",
@@ -151,6 +161,7 @@ int main(int argc, char** argv)
     std::printf("  GUI thread's work in it (ms)%9.1f   %9.1f   %5.2f\n", median(work[0]), median(work[1]),
                 median(work[0]) / median(work[1]));
     std::printf("  entries listed              %9d   %9d\n", listed[0], listed[1]);
+    std::printf("  a column's header clicked: the list sorted on the GUI thread in %.1f ms at most\n", sortMs);
     std::printf("  goals: whole within 2x the toolkit's time %s (%.2f of it); largest gap <= %.0f ms %s\n",
                 ratio <= 2 ? "met" : "MISSED", ratio / 2, gapGoalMs, gap <= gapGoalMs ? "met" : "MISSED");
     emptyFolder(dir.path());

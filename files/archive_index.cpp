@@ -63,14 +63,13 @@ std::shared_ptr<ZipIndex> scanArchive(int fd, const QString& why, QString& error
         error = stream.error();
         return nullptr;
     }
-    archive* a = stream.get();
     QByteArray scratch(64 * 1024, '\0');
     for (;;) {
         archive_entry* entry = nullptr;
-        const int r = archive_read_next_header(a, &entry);
+        const int r = stream.nextHeader(&entry);
         if (r == ARCHIVE_EOF)
             break;
-        const qint64 at = r >= ARCHIVE_WARN ? localHeaderNear(read, archive_read_header_position(a)) : -1;
+        const qint64 at = r >= ARCHIVE_WARN ? localHeaderNear(read, stream.headerPosition()) : -1;
         ZipMember member;
         bool sizesKnown = false;
         if (at < 0 || !parseLocalHeader(read, quint64(at), member, sizesKnown)) {
@@ -82,7 +81,7 @@ std::shared_ptr<ZipIndex> scanArchive(int fd, const QString& why, QString& error
             // The size follows the data: counted by inflating it, once.
             quint64 counted = 0;
             la_ssize_t got;
-            while ((got = archive_read_data(a, scratch.data(), size_t(scratch.size()))) > 0)
+            while ((got = stream.readData(scratch.data(), size_t(scratch.size()))) > 0)
                 counted += quint64(got);
             member.size = counted;
             if (got < 0) {

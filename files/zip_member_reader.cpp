@@ -42,7 +42,7 @@ bool ZipMemberReader::start()
     stop();
     stream_ = std::make_unique<ZipStream>();
     archive_entry* entry = nullptr;
-    if (!stream_->open(fd_, qint64(member_.localOffset)) || archive_read_next_header(stream_->get(), &entry) < ARCHIVE_WARN) {
+    if (!stream_->open(fd_, qint64(member_.localOffset)) || stream_->nextHeader(&entry) < ARCHIVE_WARN) {
         stop();
         return false;
     }
@@ -78,7 +78,7 @@ bool ZipMemberReader::advance()
     const void* block = nullptr;
     size_t length = 0;
     la_int64_t offset = 0;
-    const int r = archive_read_data_block(stream_->get(), &block, &length, &offset);
+    const int r = stream_->readDataBlock(&block, &length, &offset);
     if (r == ARCHIVE_EOF || (r < ARCHIVE_WARN && streamPos_ < size_)) {
         // The end, or data that broke off: reads beyond it come back short.
         window_.clear();

@@ -19,7 +19,7 @@ ZipStream::~ZipStream()
 void ZipStream::close()
 {
     if (archive_)
-        archive_read_free(archive_);
+        calls_->archive_read_free(archive_);
     archive_ = nullptr;
 }
 
@@ -33,19 +33,44 @@ bool ZipStream::open(int fd, qint64 offset)
     pos_ = offset;
     end_ = st.st_size;
     buffer_.resize(pieceLength);
-    archive_ = archive_read_new();
+    calls_ = libArchive(&loadError_);
+    if (!calls_)
+        return false;
+    archive_ = calls_->archive_read_new();
     if (!archive_)
         return false;
-    archive_read_support_format_zip_streamable(archive_);
-    archive_read_set_read_callback(archive_, &ZipStream::readCallback);
-    archive_read_set_skip_callback(archive_, &ZipStream::skipCallback);
-    archive_read_set_callback_data(archive_, this);
-    return archive_read_open1(archive_) == ARCHIVE_OK;
+    calls_->archive_read_support_format_zip_streamable(archive_);
+    calls_->archive_read_set_read_callback(archive_, &ZipStream::readCallback);
+    calls_->archive_read_set_skip_callback(archive_, &ZipStream::skipCallback);
+    calls_->archive_read_set_callback_data(archive_, this);
+    return calls_->archive_read_open1(archive_) == ARCHIVE_OK;
+}
+
+int ZipStream::nextHeader(archive_entry** entry)
+{
+    return calls_->archive_read_next_header(archive_, entry);
+}
+
+la_int64_t ZipStream::headerPosition()
+{
+    return calls_->archive_read_header_position(archive_);
+}
+
+la_ssize_t ZipStream::readData(void* buffer, size_t length)
+{
+    return calls_->archive_read_data(archive_, buffer, length);
+}
+
+int ZipStream::readDataBlock(const void** block, size_t* length, la_int64_t* offset)
+{
+    return calls_->archive_read_data_block(archive_, block, length, offset);
 }
 
 QString ZipStream::error() const
 {
-    const char* text = archive_ ? archive_error_string(archive_) : nullptr;
+    if (!calls_ && !loadError_.isEmpty())
+        return loadError_;
+    const char* text = archive_ ? calls_->archive_error_string(archive_) : nullptr;
     return text ? QString::fromUtf8(text) : QStringLiteral("cannot read the archive");
 }
 
@@ -60,7 +85,7 @@ la_ssize_t ZipStream::readCallback(archive* a, void* self, const void** buffer)
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            archive_set_error(a, errno, "cannot read the archive");
+            s->calls_->archive_set_error(a, errno, "cannot read the archive");
             return -1;
         }
         s->pos_ += got;

@@ -1,6 +1,6 @@
 #include "picture/bmp_check.h"
 
-#include "base/decoder_limits.h"
+#include "picture/decoder_limits.h"
 #include "files/little_endian.h"
 
 #include <cstdlib>

@@ -1,8 +1,9 @@
 #include "picture/budgeted_decode.h"
 
-#include "base/decoder_limits.h"
+#include "picture/decoder_limits.h"
 #include "picture/decode_budget.h"
 #include "picture/exif_orientation.h"
+#include "picture/icon_bitmap.h"
 #include "picture/icon_check.h"
 #include "picture/jpeg_check.h"
 #include "picture/picture_device.h"

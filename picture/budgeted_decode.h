@@ -2,6 +2,7 @@
 // Qt's decode of one file within the decode budget (libtiff's first for a TIFF): for the
 // formats without a full check of their own, and under the display decode (display_decode.h).
 // The share is estimated from the header.
+#include "picture/decode_outcome.h"
 #include "picture/picture_bytes.h"
 #include "picture/picture_format.h"
 
@@ -14,13 +15,7 @@
 class BudgetShare;
 
 struct BudgetedDecode {
-    enum class Outcome {
-        Decoded,
-        Refused,   // no decoder could read it
-        Broken,    // the decoder read it and reported its data broken
-        TooLarge,  // over the decoder's limit, or more than the whole budget
-        Cancelled,
-    };
+    using Outcome = DecodeOutcome;
     Outcome outcome;
     QImage image;
     // The decode's share, when the caller asked to keep it: it also covers the bytes the

@@ -1,6 +1,6 @@
 #include "picture/display_decode.h"
 
-#include "base/decoder_limits.h"
+#include "picture/decoder_limits.h"
 #include "files/files.h"
 #include "picture/budgeted_decode.h"
 #include "picture/decode_budget.h"

@@ -1,6 +1,6 @@
 #include "picture/gif_check.h"
 
-#include "base/decoder_limits.h"
+#include "picture/decoder_limits.h"
 #include "picture/byte_reader.h"
 
 #include <array>

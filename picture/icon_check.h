@@ -2,7 +2,6 @@
 // The icon and cursor check: the image data that the directory promises is present.
 #include <QByteArray>
 #include <QIODevice>
-#include <QImage>
 
 // True when the file has an icon's directory and an entry's data runs past its end.
 bool iconDataBeyondEnd(QIODevice* device);
@@ -12,9 +11,3 @@ bool iconDataBeyondEnd(QIODevice* device);
 // own size and bit count, so a PNG entry is read whatever bits it claims and a bitmap by its
 // own rows. False, with the bytes as they were, when they are no icon that can be so fitted.
 bool fitIconDirectoryToItsImage(QByteArray& bytes);
-
-// The first image of the icon or cursor in `bytes` when it is a bitmap, read by its own
-// header: its colours by Qt's BMP reader, whatever header version (Qt's icon reader takes no
-// old core header), and the pixels its AND mask marks made transparent. A null image when
-// the first image is no bitmap that can be so read.
-QImage readIconBitmap(const QByteArray& bytes);

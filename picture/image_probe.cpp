@@ -6,9 +6,9 @@
 #include "picture/jpeg_header.h"
 #include "picture/png_reader.h"
 #include "picture/tiff_file.h"
+#include "picture/loadable_readers.h"
 
 #include <QBuffer>
-#include <QImageReader>
 
 #include <climits>
 #include <memory>
@@ -47,9 +47,7 @@ QSize measureFromHere(QIODevice* device)
     }
     // A bitmap without file header is read by Qt's BMP reader when told; nothing in it says so.
     const bool dib = looksLikeDib(device->peek(40));
-    QImageReader reader(device, dib ? QByteArray("dib") : QByteArray());
-    reader.setDecideFormatFromContent(!dib);
-    QSize size = reader.size();
+    QSize size = toolkitMeasure(device, dib);
     // A BMP stored top-down has a negative height, which Qt hands on as it is.
     if ((head.startsWith("BM") || dib) && size.height() < 0 && size.height() != INT_MIN)
         size.setHeight(-size.height());
@@ -109,5 +107,5 @@ int probeImageHeight(const QByteArray& bytes)
 
 void configureImageDecoding()
 {
-    QImageReader::setAllocationLimit(allocationLimitMb);
+    setToolkitAllocationLimitMb(allocationLimitMb);
 }

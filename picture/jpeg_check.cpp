@@ -1,6 +1,6 @@
 #include "picture/jpeg_check.h"
 
-#include "base/decoder_limits.h"
+#include "picture/decoder_limits.h"
 #include "picture/jpeg_source.h"
 #include "picture/check_share.h"
 #include "picture/jpeg_needs.h"

@@ -1,6 +1,6 @@
 #include "picture/jpeg_first_scan.h"
 
-#include "base/decoder_limits.h"
+#include "picture/decoder_limits.h"
 
 #include <algorithm>
 #include <array>

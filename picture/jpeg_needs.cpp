@@ -1,6 +1,6 @@
 #include "picture/jpeg_needs.h"
 
-#include "base/decoder_limits.h"
+#include "picture/decoder_limits.h"
 
 bool jpegMultiScan(const jpeg_decompress_struct& cinfo)
 {

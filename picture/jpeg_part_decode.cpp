@@ -1,6 +1,6 @@
 #include "picture/jpeg_part_decode.h"
 
-#include "base/decoder_limits.h"
+#include "picture/decoder_limits.h"
 #include "picture/jpeg_source.h"
 #include "picture/decode_budget.h"
 #include "picture/jpeg_needs.h"

@@ -1,11 +1,10 @@
 #include "picture/picture_check.h"
 
-#include "base/decoder_limits.h"
+#include "picture/decoder_limits.h"
 #include "picture/dib_header.h"
 #include "files/files.h"
 #include "picture/image_probe.h"
 #include "picture/bmp_check.h"
-#include "picture/budgeted_decode.h"
 #include "picture/gif_check.h"
 #include "picture/icon_check.h"
 #include "picture/jpeg_check.h"
@@ -15,6 +14,7 @@
 #include "picture/png_check.h"
 #include "picture/tiff_check.h"
 #include "picture/tiff_stream_check.h"
+#include "picture/loadable_readers.h"
 #include "picture/webp_check.h"
 
 // The verdict has four answers. No picture: nothing a decoder can show (not a picture at
@@ -101,18 +101,17 @@ PictureVerdict judge(PictureFormat format, const PictureBytes& bytes, const QByt
     // A header over the decoder's limit is never decoded whole, however short the file.
     if (!withinAllocationLimit(pictureBytes(ownSize.width(), ownSize.height(), 4)))
         return inPieces(format, bytes, stop);
-    const BudgetedDecode decode = decodeWithinBudget(bytes, format, QSize(), stop);
-    switch (decode.outcome) {
-    case BudgetedDecode::Outcome::Decoded:
+    switch (toolkitDecode(bytes, format, stop)) {
+    case DecodeOutcome::Decoded:
         return PictureVerdict::Picture;
-    case BudgetedDecode::Outcome::Refused:
+    case DecodeOutcome::Refused:
         // Qt's readers refuse kinds they do not support as they refuse broken data.
         return PictureVerdict::NoPicture;
-    case BudgetedDecode::Outcome::Broken:
+    case DecodeOutcome::Broken:
         return PictureVerdict::Damaged;
-    case BudgetedDecode::Outcome::TooLarge:
+    case DecodeOutcome::TooLarge:
         return inPieces(format, bytes, stop);
-    case BudgetedDecode::Outcome::Cancelled:
+    case DecodeOutcome::Cancelled:
         break;
     }
     return PictureVerdict::NoPicture;

@@ -4,8 +4,7 @@
 #include "picture/bmp_check.h"
 #include "picture/gif_check.h"
 #include "picture/jpeg_check.h"
-
-#include <QImageReader>
+#include "picture/loadable_readers.h"
 
 namespace {
 
@@ -37,9 +36,7 @@ PictureFormat sniffPictureFormat(const QByteArray& head, QIODevice* device)
         return PictureFormat::Ico;
     if (!device)
         return PictureFormat::None;
-    QImageReader reader(device);
-    reader.setDecideFormatFromContent(true);
-    const bool claimed = reader.canRead();
+    const bool claimed = toolkitClaims(device);
     device->seek(0);
     return claimed ? PictureFormat::Other : PictureFormat::None;
 }

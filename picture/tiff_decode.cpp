@@ -1,6 +1,6 @@
 #include "picture/tiff_decode.h"
 
-#include "base/decoder_limits.h"
+#include "picture/decoder_limits.h"
 #include "picture/tiff_file.h"
 #include "picture/decode_budget.h"
 #include "picture/exif_orientation.h"

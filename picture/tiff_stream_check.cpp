@@ -1,6 +1,6 @@
 #include "picture/tiff_stream_check.h"
 
-#include "base/decoder_limits.h"
+#include "picture/decoder_limits.h"
 #include "picture/tiff_file.h"
 #include "picture/check_share.h"
 #include "picture/picture_device.h"

@@ -1,6 +1,6 @@
 #include "picture/webp_check.h"
 
-#include "base/decoder_limits.h"
+#include "picture/decoder_limits.h"
 #include "picture/check_share.h"
 
 #include <QByteArray>

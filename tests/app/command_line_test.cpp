@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/command_line.h"
+#include "app/crop_command.h"
 #include "command_line_run.h"
 #include "files/files.h"
 #include "verify/verification_grid.h"

@@ -179,17 +179,24 @@ TEST_F(NamedEntries, OnlyTheSourceChooserListsArchivesAndHandsOneBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pick.toHex().constData());
         QStringList listed;
+        QString label;
+        QString expectedLabel;
         whenDialogOpens([&](FileChooser& dialog) {
             dialog.setFolder(root.path());
             listed = shownNames(dialog);
             listed.sort();
             clickEntry(dialog, entryOf(dialog, entry(c.pick)), c.twice);
+            // The name box says what kind of entry it names: an archive is a file.
+            const bool archive = c.pick.toLower().endsWith(".zip");
+            label = dialog.findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text();
+            expectedLabel = QCoreApplication::translate("QFileDialog", archive ? "File &name:" : "Directory:");
             if (!c.twice)
                 clickAccept(dialog);
         });
         const QString title = QStringLiteral("选择目标目录");
         const QString chosen = c.archives ? dialogs.chooseFolderOrArchive(nullptr, title) : dialogs.chooseFolder(nullptr, title);
         EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(label, expectedLabel);
         EXPECT_EQ(files::nameToBytes(chosen), files::nameToBytes(entry(c.pick)));
     }
 }

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/command_line.h"
+#include "app/crop_command.h"
 
 namespace {
 QByteArray readBack(std::FILE* file)

@@ -1,6 +1,6 @@
-#include "base/decoder_limits.h"
+#include "picture/decoder_limits.h"
 
-#include <QImageReader>
+#include "picture/loadable_readers.h"
 
 #include <limits>
 
@@ -27,6 +27,6 @@ qint64 pictureBytes(qint64 width, qint64 height, qint64 bytesPerPixel)
 
 bool withinAllocationLimit(qint64 bytes)
 {
-    const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
+    const qint64 limit = qint64(toolkitAllocationLimitMb()) << 20;
     return limit <= 0 || bytes <= limit;
 }
