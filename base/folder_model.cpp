@@ -63,6 +63,7 @@ void FolderModel::refresh()
     beginResetModel();
     store.clear();
     rows.clear();
+    nameRanks.clear();
     arrived.clear();
     placing.stop();
     addedHere.clear();
@@ -75,31 +76,38 @@ QString FolderModel::joined(const QString& name) const
     return pathInFolder(folder_, name);
 }
 
-bool FolderModel::above(const FolderEntry& a, const FolderEntry& b) const
+int FolderModel::byColumn(const FolderEntry& x, const FolderEntry& y) const
 {
-    // Folders come before files, whatever the column, as in the toolkit's dialogs; the other
-    // way round, everything is reversed, as there too.
-    const FolderEntry& x = sortOrder == Qt::AscendingOrder ? a : b;
-    const FolderEntry& y = sortOrder == Qt::AscendingOrder ? b : a;
+    // Folders come before files, whatever the column, as in the toolkit's dialogs.
     if (x.isFolder != y.isFolder)
-        return x.isFolder;
+        return x.isFolder ? -1 : 1;
     switch (Column(sortColumn)) {
     case SizeColumn:
         if (x.size != y.size)
-            return x.size < y.size;
+            return x.size < y.size ? -1 : 1;
         break;
     case TypeColumn:
         if (const int c = x.typeKey.compare(y.typeKey); c != 0)
-            return c < 0;
+            return c;
         break;
     case ModifiedColumn:
         if (x.modifiedMs != y.modifiedMs)
-            return x.modifiedMs < y.modifiedMs;
+            return x.modifiedMs < y.modifiedMs ? -1 : 1;
         break;
     case NameColumn:
     case ColumnCount:
         break;
     }
+    return 0;
+}
+
+bool FolderModel::above(const FolderEntry& a, const FolderEntry& b) const
+{
+    // The other way round, everything is reversed, as in the toolkit's dialogs.
+    const FolderEntry& x = sortOrder == Qt::AscendingOrder ? a : b;
+    const FolderEntry& y = sortOrder == Qt::AscendingOrder ? b : a;
+    if (const int c = byColumn(x, y); c != 0)
+        return c < 0;
     if (const int c = x.shownKey.compare(y.shownKey); c != 0)
         return c < 0;
     // Names that collate alike ("a.jpg", "A.JPG") still have one order.
@@ -147,6 +155,7 @@ void FolderModel::place(FolderBatch& batch)
     // In at the end first, then moved into place: rows may only come in by insertion, and
     // one rearrangement costs the views one layout where an insertion per gap could cost
     // one per entry.
+    nameRanks.clear();
     const int had = int(rows.size());
     beginInsertRows({}, had, had + int(batch.size()) - 1);
     for (FolderEntry& entry : batch) {
@@ -189,12 +198,34 @@ void FolderModel::reorder(const std::vector<int>& oldRows)
 
 void FolderModel::sort(int column, Qt::SortOrder order)
 {
+    // The list stands in the order by name when that is its column: each entry's place in it
+    // (folders first, ascending) is taken then, and serves until the list changes.
+    if (nameRanks.empty() && sortColumn == NameColumn && rowsInOrder) {
+        const int n = int(rows.size());
+        nameRanks.resize(store.size());
+        for (int row = 0; row < n; ++row)
+            nameRanks[size_t(rows[size_t(row)])] = sortOrder == Qt::AscendingOrder ? row : n - 1 - row;
+    }
     sortColumn = column;
     sortOrder = order;
     std::vector<int> oldRows(rows.size());
     std::iota(oldRows.begin(), oldRows.end(), 0);
-    std::sort(oldRows.begin(), oldRows.end(), [this](int a, int b) { return above(entryAt(a), entryAt(b)); });
+    if (nameRanks.empty()) {
+        std::sort(oldRows.begin(), oldRows.end(), [this](int a, int b) { return above(entryAt(a), entryAt(b)); });
+    } else {
+        // Ties of the column are broken by the names' places, integers, where the collation
+        // keys cost a call each: a click on a header sorts tens of thousands within a frame.
+        const bool ascending = order == Qt::AscendingOrder;
+        std::sort(oldRows.begin(), oldRows.end(), [this, ascending](int a, int b) {
+            const size_t x = size_t(rows[size_t(ascending ? a : b)]);
+            const size_t y = size_t(rows[size_t(ascending ? b : a)]);
+            if (const int c = byColumn(store[x], store[y]); c != 0)
+                return c < 0;
+            return nameRanks[x] < nameRanks[y];
+        });
+    }
     reorder(oldRows);
+    rowsInOrder = true;
 }
 
 bool FolderModel::addEntry(const QString& name)
@@ -207,6 +238,7 @@ bool FolderModel::addEntry(const QString& name)
     const auto at = std::upper_bound(rows.begin(), rows.end(), *made,
                                      [this](const FolderEntry& e, int r) { return above(e, store[size_t(r)]); });
     const int row = int(at - rows.begin());
+    nameRanks.clear();
     beginInsertRows({}, row, row);
     rows.insert(at, int(store.size()));
     store.push_back(std::move(*made));
@@ -327,6 +359,8 @@ bool FolderModel::setData(const QModelIndex& index, const QVariant& value, int r
     if (listing())
         addedHere.insert(typed);
     maker.rename(entry, typed);
+    nameRanks.clear();
+    rowsInOrder = false; // until sorted again, just below
     emit dataChanged(index, index.siblingAtColumn(ColumnCount - 1));
     sort(sortColumn, sortOrder);
     return true;

@@ -66,6 +66,9 @@ signals:
 private:
     // True when `a` is listed above `b` in the order chosen.
     bool above(const FolderEntry& a, const FolderEntry& b) const;
+    // -1, 0 or 1 as `x` comes before, alike or after `y` by the chosen column alone (folders
+    // first), whatever the direction.
+    int byColumn(const FolderEntry& x, const FolderEntry& y) const;
     // Places what the listing has read, a share per pass of the event loop.
     void placeArrived();
     void place(FolderBatch& batch);
@@ -81,6 +84,10 @@ private:
     // a batch moves row numbers only, never the entries themselves.
     std::deque<FolderEntry> store;
     std::vector<int> rows; // the place in `store` of the entry shown in each row
+    // Each entry's place (by its place in `store`) in the order by name, folders first,
+    // ascending, as a sort took it; empty when not taken, or when the list has changed since.
+    std::vector<int> nameRanks;
+    bool rowsInOrder = true; // false while a renamed entry waits to be put in its place
     FolderFilter filter;
     FolderLister lister;
     std::deque<FolderEntry> arrived; // read, not placed yet

@@ -430,3 +430,60 @@ TEST_F(NamedEntries, AFolderChosenMidListingShowsNoneOfTheFolderLeft)
         EXPECT_EQ(listed, secondPhotos);
     }
 }
+
+// A click on a column's header sorts by the names' places taken from the list's order by name,
+// not by their collation keys; it must order every column exactly as the keys do. The same
+// folder listed while the list stands in another column's order never takes those places, so
+// each of its sorts compares the keys: the two models must agree after every click, and after
+// an entry is added or renamed.
+TEST_F(NamedEntries, AHeaderClickOrdersAsTheCollationKeysDo)
+{
+    ASSERT_TRUE(files::makeFolder(entry(gbkFolder)));
+    ASSERT_TRUE(files::makeFolder(entry("b-folder")));
+    const std::pair<QByteArray, int> made[] = {
+        {gbkPicture, 30}, {"a.jpg", 10}, {"A.JPG", 10}, {"b.png", 20}, {"B.txt", 20},
+        {"\xe7\x85\xa7\xe7\x89\x87.jpg", 10}, {"10.jpg", 30}, {"9.jpg", 0}, {"z", 5},
+    };
+    for (const auto& [name, size] : made)
+        ASSERT_TRUE(files::writeWhole(entry(name), QByteArray(size, 'x')));
+    auto rowsOf = [](const FolderModel& model) {
+        QStringList paths;
+        for (int row = 0; row < model.rowCount(); ++row)
+            paths << model.path(model.index(row, 0));
+        return paths;
+    };
+    auto listed = [](FolderModel& model) { return QTest::qWaitFor([&model] { return !model.listing(); }, 20000); };
+
+    FolderModel byPlaces;                  // listed in name order: its clicks use the places
+    FolderModel byKeys;                    // listed by size: its clicks compare the keys
+    byKeys.sort(FolderModel::SizeColumn, Qt::DescendingOrder);
+    ASSERT_TRUE(byPlaces.setFolder(root.path()) && byKeys.setFolder(root.path()));
+    ASSERT_TRUE(listed(byPlaces) && listed(byKeys));
+    ASSERT_EQ(byPlaces.rowCount(), 11);
+    const std::pair<int, Qt::SortOrder> clicks[] = {
+        {FolderModel::SizeColumn, Qt::AscendingOrder}, {FolderModel::TypeColumn, Qt::AscendingOrder},
+        {FolderModel::TypeColumn, Qt::DescendingOrder}, {FolderModel::ModifiedColumn, Qt::AscendingOrder},
+        {FolderModel::NameColumn, Qt::AscendingOrder}, {FolderModel::SizeColumn, Qt::DescendingOrder},
+        {FolderModel::NameColumn, Qt::DescendingOrder}, // the next places are taken from this order
+    };
+    auto clickBoth = [&](const char* when) {
+        for (const auto& [column, order] : clicks) {
+            SCOPED_TRACE(testing::Message() << when << ": column " << column << (order == Qt::AscendingOrder ? " up" : " down"));
+            byPlaces.sort(column, order);
+            byKeys.sort(FolderModel::SizeColumn, Qt::DescendingOrder); // never by name: no places
+            byKeys.sort(column, order);
+            EXPECT_EQ(rowsOf(byPlaces), rowsOf(byKeys));
+        }
+    };
+    clickBoth("as listed");
+    // An entry made in the dialog, and one renamed there: the places taken before are void.
+    ASSERT_TRUE(files::writeWhole(entry("0.jpg"), QByteArray(20, 'x')));
+    ASSERT_TRUE(byPlaces.addEntry(QStringLiteral("0.jpg")) && byKeys.addEntry(QStringLiteral("0.jpg")));
+    clickBoth("after an entry was added");
+    const QModelIndex z = byPlaces.find(QStringLiteral("z"));
+    ASSERT_TRUE(byPlaces.setData(z, QStringLiteral("a"), Qt::EditRole));
+    byKeys.refresh();
+    byKeys.sort(FolderModel::SizeColumn, Qt::DescendingOrder);
+    ASSERT_TRUE(listed(byKeys));
+    clickBoth("after an entry was renamed");
+}
